@@ -1,0 +1,48 @@
+#include "common/path_search.hpp"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tb {
+
+std::vector<std::string> path_search_candidates(const std::string& name, const char* path_value) {
+    std::vector<std::string> out{name};
+    if (path_value == nullptr) return out;
+    std::string list(path_value);
+    if (!list.empty() && list.back() == ':') list.pop_back();
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string dir = list.substr(start, end - start);
+        if (!dir.empty()) out.push_back(dir.back() == '/' ? dir + name : dir + "/" + name);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as) {
+    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH"))) {
+        struct stat st {};
+        // Directories open for reading on Linux; they are never the file meant.
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        if (std::FILE* f = std::fopen(candidate.c_str(), mode)) {
+            if (found_as) *found_as = candidate;
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> path_search_find(const std::string& name, int access_mode) {
+    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH"))) {
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), access_mode) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tb
