@@ -1,0 +1,97 @@
+// The one interface between the engine and every output device.
+//
+// The engine owns the device description and the page requests; a driver
+// fills the description in set_scaling() and may post a request at a page
+// end (only the screen preview does). Drivers read the job values they need
+// from DeviceSettings. Every driver offers the same eight entry points.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tb {
+
+class Console;
+
+// Filled by set_scaling(); read by the plot transform and the shading.
+struct DeviceDescription {
+    // Device units per plot unit: device = origin + M * (u, v).
+    double M11 = 0, M12 = 0, M21 = 0, M22 = 0;
+    double origin_x = 0, origin_y = 0;
+    // Drawable area in plot units (0.1 mm).
+    double plot_width = 0, plot_height = 0;
+    // Corner 0 is the drawable corner nearest to plot point (0, 0); either
+    // coordinate of it may be the larger one.
+    int32_t limit_x0 = 0, limit_y0 = 0, limit_x1 = 0, limit_y1 = 0;
+    int16_t scaling_done = 0;  // set by set_scaling; cleared by the engine
+    int16_t orientation = 0;   // 0 upright, 1 plot turned by 90 degrees
+    int32_t hatch_base_spacing = 0;  // device units, given by open_device
+    int32_t solid_fill_spacing = 0;  // device units, given by open_device
+    int16_t solid_default = 0;       // default area shading is solid fill
+};
+
+// Job values that drivers read (set by the engine before open_device).
+struct DeviceSettings {
+    int16_t device_type = 0;
+    int16_t port = -1;
+    std::string config_file;  // device configuration file; empty when none
+    int16_t paper_code = 0;   // plotter table paper, or the spool header's
+    int16_t copies = 1;
+    double scale = 0.0;       // 0 = fit
+    int16_t placement = 5;
+    int16_t rotation = 0;
+    int16_t window_mode = 0;  // 0 none, 1 all windows, 2 one window
+};
+
+// Requests a driver makes at a page end.
+enum PageAction : int16_t {
+    kPageActionAbort = -1,
+    kPageActionNone = 0,
+    kPageActionReplay = 1,
+    kPageActionZoom = 2,     // zoom window in device units
+    kPageActionRestore = 3,  // zoom window in plot units
+};
+
+struct PageRequest {
+    int16_t page_action = kPageActionNone;
+    std::array<int32_t, 4> zoom_window{};  // x1, y1, x2, y2
+};
+
+// end_page kinds.
+constexpr int16_t kEndPageMore = 3;  // another page follows
+constexpr int16_t kEndPageLast = 4;  // the last page of the plot has ended
+
+// What a driver is given: the engine's shared state it may read and write.
+struct DeviceContext {
+    DeviceDescription& desc;
+    const DeviceSettings& settings;
+    PageRequest& request;
+    Console& console;
+};
+
+class DeviceDriver {
+public:
+    explicit DeviceDriver(DeviceContext ctx) : ctx_(ctx) {}
+    virtual ~DeviceDriver() = default;
+    DeviceDriver(const DeviceDriver&) = delete;
+    DeviceDriver& operator=(const DeviceDriver&) = delete;
+
+    virtual void open_device() = 0;
+    virtual void set_scaling() = 0;
+    virtual void move_to(int32_t x, int32_t y) = 0;
+    virtual void draw_to(int32_t x, int32_t y) = 0;
+    virtual void select_pen(int16_t pen) = 0;
+    virtual void end_page(int16_t kind) = 0;
+    virtual void close_device() = 0;
+    // x1 <= x2, y1 <= y2, already clipped to the device limits. Only the
+    // colour screen fills; the default does nothing.
+    virtual void fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        (void)x1; (void)y1; (void)x2; (void)y2;
+    }
+
+protected:
+    DeviceContext ctx_;
+};
+
+}  // namespace tb
