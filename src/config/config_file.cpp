@@ -1,0 +1,178 @@
+#include "config/config_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/path_search.hpp"
+
+namespace tb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string store_error(const std::string& path, int err) {
+    return "Failed to store TB-PLOT.CFG in " + path + ": " + std::strerror(err) + "\n";
+}
+
+bool write_all(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes, syncs and closes FD; on failure errno tells why and FD is closed.
+bool write_and_close(int fd, const std::string& text) {
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    errno = err;
+    return ok;
+}
+
+mode_t default_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A rename is durable once the directory itself is synced.
+void sync_directory(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::optional<std::string> unstorable_entry(const PlotterTable& table) {
+    int count = std::clamp<int>(table.count, 0, kMaxPlotters);
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = table.entries[static_cast<std::size_t>(i)].config_name;
+        if (!names_no_config(name) && !valid_config_name(name))
+            return "Plotter " + std::to_string(i + 1) +
+                   ": the device configuration file name must be one word of at most 63 characters.\n";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> locate_config_file() {
+    std::string found;
+    FilePtr f(path_search_open(kConfigFileName, "r", &found));
+    if (!f) return std::nullopt;
+    return found;
+}
+
+LoadResult load_plotter_table(PlotterTable& table) {
+    std::string found;
+    FilePtr f(path_search_open(kConfigFileName, "r", &found));
+    if (!f) return LoadResult{LoadStatus::NotFound, {}, {}, {}};
+    LoadResult r = read_plotter_table(f.get(), table);
+    r.path = found;
+    return r;
+}
+
+EntryLoad load_plotter_entry(int n, PlotterEntry& entry) {
+    std::string found;
+    FilePtr f(path_search_open(kConfigFileName, "r", &found));
+    if (!f) return EntryLoad{EntryStatus::NotFound, {}, {}, {}};
+    EntryLoad r = read_plotter_entry(f.get(), n, entry);
+    r.path = found;
+    return r;
+}
+
+ConfigFile::ConfigFile(std::string path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    path_ = ec ? std::move(path) : abs.lexically_normal().string();
+}
+
+LoadResult ConfigFile::load(PlotterTable& table) const {
+    FilePtr f(std::fopen(path_.c_str(), "r"));
+    if (!f) return LoadResult{LoadStatus::NotFound, path_, {}, {}};
+    LoadResult r = read_plotter_table(f.get(), table);
+    r.path = path_;
+    return r;
+}
+
+StoreResult ConfigFile::store(const PlotterTable& table) const {
+    if (auto why = unstorable_entry(table)) return StoreResult{false, *why};
+
+    std::error_code ec;
+    fs::path target = path_;
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (ec) return StoreResult{false, store_error(path_, ec.value())};
+        target = resolved;
+    }
+    mode_t mode = default_file_mode();
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    fs::path dir = target.parent_path();
+    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return StoreResult{false, store_error(path_, errno)};
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (!ok) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    } else {
+        ok = write_and_close(fd, render_plotter_table(table)) && ::rename(temp.c_str(), target.c_str()) == 0;
+    }
+    if (!ok) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        return StoreResult{false, store_error(path_, err)};
+    }
+    sync_directory(dir);
+    return StoreResult{};
+}
+
+LoadResult open_for_update(PlotterTable& table, std::optional<ConfigFile>& file) {
+    LoadResult r = load_plotter_table(table);
+    if (r.status == LoadStatus::Loaded) file.emplace(r.path);
+    return r;
+}
+
+StoreResult create_default(PlotterTable& table, std::optional<ConfigFile>& file) {
+    PlotterTable fresh = default_plotter_table();
+    ConfigFile created(kConfigFileName);
+    int fd = ::open(created.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return StoreResult{false, store_error(created.path(), errno)};
+    if (!write_and_close(fd, render_plotter_table(fresh))) {
+        int err = errno;
+        ::unlink(created.path().c_str());
+        return StoreResult{false, store_error(created.path(), err)};
+    }
+    table = fresh;
+    file.emplace(created);
+    return StoreResult{};
+}
+
+}  // namespace tb
