@@ -1,0 +1,44 @@
+// The HP-GL device configuration file: blank-separated words, keywords
+// matched without regard to case over the keyword's length (so "PENS4" and
+// "pensize" both count as PENS), every other word skipped, up to "END" or
+// the end of the file.
+//
+//   PENS n              pens in the carousel (6 selects the 6-pen table)
+//   PAGE mode           AUTOFEED, NOTREADY, PENDOWN or STREAM; other words: prompt
+//   P1-P2 x1 y1 x2 y2   the scaling points in plotter units
+//   shade n             spacing of solid fill lines in plotter units
+//   END
+//
+// A value is a word that is a whole integer. Where one is missing, the
+// keyword is ignored and the word in its place is read as the next word.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tb {
+
+enum HpglPageMode : int16_t {
+    kPagePrompt = 0,
+    kPagePenDown = 1,
+    kPageNotReady = 2,
+    kPageAutoFeed = 3,
+    kPageFilePerPage = 4,
+    kPageStream = 5,
+};
+
+struct HpglConfig {
+    std::optional<int16_t> pens;
+    std::optional<int16_t> page_mode;
+    std::optional<std::array<int32_t, 4>> p1p2;  // P1x P1y P2x P2y
+    std::optional<int32_t> shade;
+};
+
+HpglConfig parse_hpgl_config(std::string_view text);
+
+// The page mode a PAGE word names (compared without regard to case over
+// eight characters, the end of the word included).
+int16_t hpgl_page_mode_from_word(std::string_view word);
+
+}  // namespace tb

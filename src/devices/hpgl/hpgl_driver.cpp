@@ -1,0 +1,445 @@
+#include "devices/hpgl/hpgl_driver.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "common/exit_request.hpp"
+#include "common/path_search.hpp"
+#include "common/plotter_codes.hpp"
+#include "devices/hpgl/hpgl_long_axis.hpp"
+#include "devices/output_errors.hpp"
+#include "platform/console.hpp"
+
+namespace tb {
+
+namespace {
+
+constexpr char kDc1 = 0x11;
+constexpr const char* kPressKey = "Press any key to continue....\n";
+
+// Plotter on; handshake block 250 with DC1 as acknowledgement; XOFF trigger
+// 19; turnaround delay 25 with DC1 as output trigger; default settings.
+constexpr std::string_view kPrefix =
+    "\x03\x1b.Y\x1b.I250;0;17:\x1b.N;19:\x1b.M25;17:DF;";
+static_assert(kPrefix.size() == 35);
+
+// The plot is aborted for want of the scaling points in the configuration.
+// (An aborted plot is a failure: it ends with the status of other
+// configuration failures.)
+constexpr int kMissingScalingPointsStatus = 2;
+
+std::string read_whole(std::FILE* f) {
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    return text;
+}
+
+}  // namespace
+
+HpglDriver::HpglDriver(DeviceContext ctx, HpglOptions options)
+    : DeviceDriver(ctx), options_(std::move(options)) {}
+
+HpglDriver::~HpglDriver() = default;
+
+char HpglDriver::pen_digit(int16_t pens, int16_t pen) {
+    static constexpr std::string_view kEight = "8123456781234567";
+    static constexpr std::string_view kSix = "6123456123456123";
+    const auto index = static_cast<std::size_t>(pen & 15);
+    return pens == 6 ? kSix[index] : kEight[index];
+}
+
+std::string HpglDriver::output_file_name(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "hpgl%02d.out", number);
+    return name;
+}
+
+// ---- buffered output ---------------------------------------------------
+
+void HpglDriver::write_buffer() {
+    if (used_ == 0) return;
+    const std::size_t n = std::exchange(used_, 0);
+    if (port_->write_port(buffer_.data(), n) != 0) output_error_box(ctx_.console, *port_, ErrorBoxStyle::ClearAndKey);
+}
+
+void HpglDriver::reserve(std::size_t n) {
+    if (kBufferSize - used_ >= n || used_ == 0) return;
+    write_buffer();
+}
+
+void HpglDriver::append(std::string_view bytes) {
+    // Callers reserve first; this only guards the buffer's end.
+    if (used_ + bytes.size() > kBufferSize) write_buffer();
+    while (bytes.size() > kBufferSize) {
+        std::copy_n(bytes.begin(), kBufferSize, buffer_.begin());
+        used_ = kBufferSize;
+        write_buffer();
+        bytes.remove_prefix(kBufferSize);
+    }
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += bytes.size();
+}
+
+void HpglDriver::append_number(int32_t v) {
+    char digits[16];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    (void)ec;
+    append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// ---- read-back ---------------------------------------------------------
+
+std::string HpglDriver::read_reply_line(std::size_t cap) {
+    std::string line;
+    for (;;) {
+        const int c = port_->read_port_byte(read_limit_);
+        if (c < 0) read_timeout_box(ctx_.console, *port_);
+        if (c == '\r') break;
+        if (line.size() < cap) line.push_back(c == ',' ? ' ' : static_cast<char>(c));
+    }
+    read_limit_ = 300;
+    return line;
+}
+
+std::string HpglDriver::query(std::string_view q, std::size_t cap) {
+    reserve(q.size() + 1);
+    append(q);
+    append(std::string_view(&kDc1, 1));
+    flush();
+    return read_reply_line(cap);
+}
+
+std::optional<std::array<int32_t, 4>> HpglDriver::parse_numbers(std::string_view line, int count) {
+    std::array<int32_t, 4> out{};
+    std::size_t i = 0;
+    for (int k = 0; k < count && k < 4; ++k) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n')) ++i;
+        const char* begin = line.data() + i;
+        const char* end = line.data() + line.size();
+        if (begin < end && *begin == '+') ++begin;
+        int64_t v = 0;
+        auto [stop, ec] = std::from_chars(begin, end, v);
+        if (ec != std::errc() || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+        out[static_cast<std::size_t>(k)] = static_cast<int32_t>(v);
+        i = static_cast<std::size_t>(stop - line.data());
+    }
+    return out;
+}
+
+void HpglDriver::set_p1p2(const std::array<int32_t, 4>& p) {
+    p1x_ = p[0];
+    p1y_ = p[1];
+    p2x_ = p[2];
+    p2y_ = p[3];
+}
+
+// ---- open --------------------------------------------------------------
+
+void HpglDriver::read_configuration(const std::string& name) {
+    std::FILE* f = path_search_open(name, "r");
+    if (!f) {
+        if (p1p2_known_) {
+            Console& con = ctx_.console;
+            con.clear_text_screen();
+            con.print("Configuration file %s not found.\n", name.c_str());
+            con.write("Plot aborted.\n\n");
+            con.write(kPressKey);
+            con.wait_key();
+            port_->close_port();
+            throw ExitRequest{2};
+        }
+        identify_plotter();
+        return;
+    }
+    const std::string text = read_whole(f);
+    std::fclose(f);
+
+    const HpglConfig cfg = parse_hpgl_config(text);
+    if (cfg.pens) pens_ = *cfg.pens;
+    if (cfg.page_mode) page_mode_ = *cfg.page_mode;
+    if (cfg.shade) ctx_.desc.solid_fill_spacing = *cfg.shade;
+    if (cfg.p1p2) {
+        set_p1p2(*cfg.p1p2);
+        p1p2_known_ = true;
+    } else if (p1p2_known_) {
+        Console& con = ctx_.console;
+        con.clear_text_screen();
+        con.write("Scaling point (P1 and P2) coordinates not");
+        con.print(" found in\nconfiguration file %s.\n", name.c_str());
+        con.write("Plot aborted.\n\n");
+        con.write("Consult device configuration section of");
+        con.write(" TAMBIRX PLOT\ndocumantation.\n\n");
+        con.write("Press any key to continue .....\n\n");
+        con.wait_key();
+        port_->close_port();
+        throw ExitRequest{kMissingScalingPointsStatus};
+    }
+}
+
+void HpglDriver::identify_plotter() {
+    const std::string id = query("OI;").substr(0, 4);
+    if (id == "7475") {
+        pens_ = 6;
+        page_mode_ = kPagePenDown;
+    } else if (id == "7550") {
+        pens_ = 8;
+        page_mode_ = kPageAutoFeed;
+    } else if (id == "7570" || id == "7578" || id == "7580" || id == "7585" || id == "7595") {
+        pens_ = 8;
+        page_mode_ = kPageNotReady;
+    } else if (id == "7586" || id == "7596") {
+        pens_ = 8;
+        const std::string options = query("OO;");
+        const bool feeder = !options.empty() && (options[0] == '1' || options[0] == '3');
+        page_mode_ = feeder ? kPageAutoFeed : kPageNotReady;
+    } else {
+        pens_ = 6;
+        page_mode_ = kPagePrompt;
+    }
+}
+
+void HpglDriver::wait_for_pen_down() {
+    // The operator confirms that paper is loaded by lowering the pen on the
+    // plotter's front panel.
+    for (;;) {
+        const auto state = parse_numbers(query("OA;", 30), 3);
+        if (state && (*state)[2] != 0) return;
+    }
+}
+
+void HpglDriver::refuse_stream_mode() {
+    Console& con = ctx_.console;
+    con.clear_text_screen();
+    con.write("Page mode STREAM (long axis plotting) is not available.\n");
+    con.write("Plot aborted.\n\n");
+    con.write(kPressKey);
+    con.wait_key();
+    port_->close_port();
+    throw ExitRequest{2};
+}
+
+void HpglDriver::open_device() {
+    const std::string config =
+        ctx_.settings.config_file.empty() ? std::string(kDefaultConfigFile) : ctx_.settings.config_file;
+
+    port_ = std::make_unique<OutputPort>(ctx_.settings.port, options_.port);
+    file_number_ = 1;
+    if (port_->open_port(output_file_name(file_number_)) != 0)
+        open_failure_box(ctx_.console, ErrorBoxStyle::ClearAndKey);
+
+    p1p2_known_ = !is_serial_port(ctx_.settings.port);
+    used_ = 0;
+    pens_ = 0;
+    page_mode_ = kPagePrompt;
+
+    append(kPrefix);
+    flush();
+
+    last_x_ = last_y_ = kNoPosition;
+    pen_is_down_ = false;
+    read_limit_ = 30;
+    ctx_.desc.solid_fill_spacing = 10;
+    ctx_.desc.hatch_base_spacing = 300;
+
+    read_configuration(config);
+
+    if (p1p2_known_ && (page_mode_ == kPagePrompt || page_mode_ == kPagePenDown)) {
+        if (ctx_.settings.port == static_cast<int>(Port::File))
+            page_mode_ = kPageFilePerPage;
+        else if (page_mode_ == kPagePenDown)
+            page_mode_ = kPagePrompt;  // without read-back the pen-down cannot be seen
+    }
+
+    if (page_mode_ == kPagePenDown) {
+        wait_for_pen_down();
+    } else if (page_mode_ == kPageStream) {
+        long_axis_ = make_hpgl_long_axis(*this);
+        if (!long_axis_) refuse_stream_mode();
+        long_axis_->set_up();
+    }
+    sent_digit_ = '\0';
+}
+
+// ---- scaling -----------------------------------------------------------
+
+void HpglDriver::set_scaling() {
+    if (long_axis_) {
+        long_axis_->set_scaling();
+        return;
+    }
+    DeviceDescription& d = ctx_.desc;
+    if (d.scaling_done == 1) return;
+
+    if (!p1p2_known_) {
+        // An answer that does not parse leaves the previous points in place.
+        if (auto p = parse_numbers(query("OP;"), 4)) set_p1p2(*p);
+    }
+    if (p1x_ > p2x_) std::swap(p1x_, p2x_);
+    if (p1y_ > p2y_) std::swap(p1y_, p2y_);
+
+    // Plotter units are 0.025 mm, four to the plot unit.
+    const double w = (static_cast<double>(p2x_) - p1x_) * 0.25;
+    const double h = (static_cast<double>(p2y_) - p1y_) * 0.25;
+
+    if (d.orientation == 0) {
+        // The top edge of the plot lies along P2y; plot y runs down the paper.
+        d.M11 = 4;
+        d.M12 = 0;
+        d.M21 = 0;
+        d.M22 = -4;
+        d.origin_x = p1x_;
+        d.origin_y = p2y_;
+        d.plot_width = w;
+        d.plot_height = h;
+        d.limit_x0 = p1x_;
+        d.limit_y0 = p2y_;
+        d.limit_x1 = p2x_;
+        d.limit_y1 = p1y_;
+    } else {
+        d.M11 = 0;
+        d.M12 = 4;
+        d.M21 = 4;
+        d.M22 = 0;
+        d.origin_x = p1x_;
+        d.origin_y = p1y_;
+        d.plot_width = h;
+        d.plot_height = w;
+        d.limit_x0 = p1x_;
+        d.limit_y0 = p1y_;
+        d.limit_x1 = p2x_;
+        d.limit_y1 = p2y_;
+    }
+    d.scaling_done = 1;
+}
+
+// ---- drawing -----------------------------------------------------------
+
+void HpglDriver::hpgl_move_to(int32_t x, int32_t y) {
+    if (x == last_x_ && y == last_y_) return;
+    reserve(25);
+    append("PU");
+    append_number(x);
+    append(",");
+    append_number(y);
+    pen_is_down_ = false;
+    last_x_ = x;
+    last_y_ = y;
+}
+
+void HpglDriver::hpgl_draw_to(int32_t x, int32_t y) {
+    if (pen_digit_ != sent_digit_) {
+        char select[] = "PU;SP ;PA;";
+        select[5] = pen_digit_;
+        reserve(10);
+        append(std::string_view(select, 10));
+        pen_is_down_ = false;
+        sent_digit_ = pen_digit_;
+    }
+    if (pen_is_down_) {
+        reserve(25);
+        append(",");
+    } else {
+        reserve(28);
+        append("PD");
+        pen_is_down_ = true;
+    }
+    append_number(x);
+    append(",");
+    append_number(y);
+    last_x_ = x;
+    last_y_ = y;
+}
+
+void HpglDriver::move_to(int32_t x, int32_t y) {
+    if (long_axis_)
+        long_axis_->move_to(x, y);
+    else
+        hpgl_move_to(x, y);
+}
+
+void HpglDriver::draw_to(int32_t x, int32_t y) {
+    if (long_axis_)
+        long_axis_->draw_to(x, y);
+    else
+        hpgl_draw_to(x, y);
+}
+
+void HpglDriver::select_pen(int16_t pen) {
+    // Nothing is sent here: the next draw selects the pen, so pen changes
+    // followed only by moves cost nothing.
+    pen_number_ = pen;
+    pen_digit_ = pen_digit(pens_, pen);
+}
+
+void HpglDriver::forget_plotter_state() {
+    last_x_ = last_y_ = kNoPosition;
+    pen_is_down_ = false;
+    sent_digit_ = '\0';
+}
+
+// ---- pages -------------------------------------------------------------
+
+void HpglDriver::next_page_file() {
+    port_->close_port();
+    ++file_number_;
+    if (port_->open_port(output_file_name(file_number_)) != 0)
+        open_failure_box(ctx_.console, ErrorBoxStyle::ClearAndKey);
+}
+
+void HpglDriver::end_page(int16_t kind) {
+    const bool last = kind == kEndPageLast;
+    reserve(10);
+    append("PU;SP0;");  // pen up and put away
+    flush();
+
+    switch (page_mode_) {
+    case kPagePrompt:
+        if (!last) {
+            flush();
+            Console& con = ctx_.console;
+            con.clear_text_screen();
+            con.write("Change paper/re-position P1 & P2 then\n");
+            con.write("press any key to continue.\n");
+            con.wait_key();
+        }
+        break;
+    case kPagePenDown:
+        if (!last) {
+            flush();
+            wait_for_pen_down();
+        }
+        break;
+    case kPageNotReady:
+        append("NR;");  // off line until the operator has changed the paper
+        break;
+    case kPageAutoFeed:
+        append("AF;");
+        break;
+    case kPageFilePerPage:
+        if (!last) next_page_file();
+        break;
+    case kPageStream:
+        if (long_axis_) long_axis_->end_page(kind);
+        break;
+    default:
+        break;
+    }
+
+    flush();
+    forget_plotter_state();
+}
+
+void HpglDriver::close_device() {
+    if (!port_) return;
+    reserve(3);
+    append("\x1b.Z");  // plotter off
+    flush();
+    port_->close_port();
+}
+
+}  // namespace tb

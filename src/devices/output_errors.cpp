@@ -1,0 +1,52 @@
+#include "devices/output_errors.hpp"
+
+#include "common/exit_request.hpp"
+#include "devices/port.hpp"
+#include "platform/console.hpp"
+
+namespace tb {
+
+namespace {
+constexpr const char* kPressKey = "Press any key to continue....\n";
+}
+
+void output_error_box(Console& console, OutputPort& port, ErrorBoxStyle style) {
+    const bool interactive = style == ErrorBoxStyle::ClearAndKey;
+    if (interactive) console.clear_text_screen();
+    console.write("Error writing to output device\n");
+    console.write("Plot aborted\n");
+    console.write("Check device is online and has paper\n");
+    console.write("loaded then replot\n");
+    if (interactive) {
+        console.write("\n");
+        console.write(kPressKey);
+    }
+    port.close_port();
+    if (interactive) console.wait_key();
+    throw ExitRequest{2};
+}
+
+void open_failure_box(Console& console, ErrorBoxStyle style) {
+    const bool interactive = style == ErrorBoxStyle::ClearAndKey;
+    if (interactive) console.clear_text_screen();
+    console.write("Failed to open output data file\n");
+    console.write("Plot aborted\n");
+    if (interactive) {
+        console.write(kPressKey);
+        console.wait_key();
+    }
+    throw ExitRequest{2};
+}
+
+void read_timeout_box(Console& console, OutputPort& port) {
+    console.clear_text_screen();
+    console.write("\n\nPlotter Timed out on read operation\n");
+    console.write("Check plotter is connected and online\n");
+    console.write("then re-submit plot\n\n");
+    console.write(kPressKey);
+    console.wait_key();
+    port.close_port();
+    throw ExitRequest{2};
+}
+
+}  // namespace tb

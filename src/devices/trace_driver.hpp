@@ -1,0 +1,42 @@
+// TB_TRACE=FILE: every driver call logged to FILE, one line each, in the
+// order made, then handed on unchanged to the driver that does the work:
+//   open_device, set_scaling, move_to X Y, draw_to X Y, select_pen P,
+//   end_page K, fill_box X1 Y1 X2 Y2, close_device
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "devices/device.hpp"
+
+namespace tb {
+
+class TraceDriver : public DeviceDriver {
+public:
+    // Throws Error when the trace file cannot be created.
+    TraceDriver(std::unique_ptr<DeviceDriver> inner, DeviceContext ctx, const std::string& trace_file);
+    ~TraceDriver() override;
+
+    void open_device() override;
+    void set_scaling() override;
+    void move_to(int32_t x, int32_t y) override;
+    void draw_to(int32_t x, int32_t y) override;
+    void select_pen(int16_t pen) override;
+    void end_page(int16_t kind) override;
+    void close_device() override;
+    void fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+
+    DeviceDriver& inner() { return *inner_; }
+
+private:
+    void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    std::unique_ptr<DeviceDriver> inner_;
+    std::FILE* out_ = nullptr;
+};
+
+// INNER wrapped in a TraceDriver when TB_TRACE names a file, else INNER as
+// it is (also when INNER is nullptr).
+std::unique_ptr<DeviceDriver> wrap_with_trace_if_asked(std::unique_ptr<DeviceDriver> inner, DeviceContext ctx);
+
+}  // namespace tb
