@@ -17,6 +17,7 @@ hp2xx
 tmux
 xvfb
 xdotool
+console-data
 "
 
 missing=""
