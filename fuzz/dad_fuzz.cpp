@@ -40,7 +40,14 @@ public:
     }
 };
 
-#define FUZZ_CHECK(ok) do { if (!(ok)) { fprintf(stderr, "check failed line %d\n", __LINE__); std::abort(); } } while (0)
+// A broken invariant aborts, naming its line, so that the fuzzer keeps the input.
+#define FUZZ_CHECK(ok)                                                  \
+    do {                                                                \
+        if (!(ok)) {                                                    \
+            std::fprintf(stderr, "dad_fuzz: check failed at line %d\n", __LINE__); \
+            std::abort();                                               \
+        }                                                               \
+    } while (0)
 
 }  // namespace
 
