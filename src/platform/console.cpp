@@ -31,7 +31,11 @@ void write_all(int fd, std::string_view s) {
 Console::Console() : Console(STDIN_FILENO, STDOUT_FILENO) {}
 
 Console::Console(int in_fd, int out_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), in_tty_(::isatty(in_fd) == 1), out_tty_(::isatty(out_fd) == 1) {
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      in_tty_(::isatty(in_fd) == 1),
+      out_tty_(::isatty(out_fd) == 1),
+      presenter_(out_fd) {
     if (in_tty_ && ::tcgetattr(in_fd_, &saved_) == 0) {
         raw_ = saved_;
         raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | PARMRK | BRKINT);
@@ -43,7 +47,10 @@ Console::Console(int in_fd, int out_fd)
     }
 }
 
-Console::~Console() { release_terminal(); }
+Console::~Console() {
+    end_screen();
+    release_terminal();
+}
 
 void Console::enter_raw_mode() {
     if (!raw_wanted_ || raw_active_) return;
@@ -53,13 +60,42 @@ void Console::enter_raw_mode() {
 }
 
 void Console::release_terminal() {
+    if (presenter_.active()) {
+        presenter_.end();
+        presenter_suspended_ = true;
+    }
     if (!raw_active_) return;
     ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
     terminal::unregister_modes();
     raw_active_ = false;
 }
 
-void Console::reclaim_terminal() { enter_raw_mode(); }
+void Console::reclaim_terminal() {
+    enter_raw_mode();
+    if (presenter_suspended_ && screen_active_) {
+        presenter_.begin();
+        presenter_.present(screen_);
+    }
+    presenter_suspended_ = false;
+}
+
+void Console::begin_screen() {
+    screen_active_ = true;
+    if (out_tty_) presenter_.begin();
+    present();
+}
+
+void Console::end_screen() {
+    if (!screen_active_) return;
+    present();
+    presenter_.end();
+    presenter_suspended_ = false;
+    screen_active_ = false;
+}
+
+void Console::present() {
+    if (screen_active_ && presenter_.active()) presenter_.present(screen_);
+}
 
 Console::Read Console::read_some(int timeout_ms) {
     pollfd p{in_fd_, POLLIN, 0};
@@ -86,14 +122,19 @@ int Console::escape_wait_left_ms() const {
 }
 
 Key Console::read_key() {
+    // While the picture is shown, look at the terminal now and then: a
+    // resize or a return from a stop needs it drawn anew.
+    constexpr int kIdleCheckMs = 250;
     for (;;) {
         if (auto k = decoder_.next()) return *k;
         if (end_of_input_) return kEnterKey;
         const bool holding = decoder_.holding();
-        switch (read_some(holding ? escape_wait_left_ms() : -1)) {
+        const int idle = presenter_.active() ? kIdleCheckMs : -1;
+        switch (read_some(holding ? escape_wait_left_ms() : idle)) {
             case Read::Data: break;
             case Read::Nothing:
                 if (holding && escape_wait_left_ms() == 0) decoder_.flush();
+                present();
                 break;
             case Read::End:
                 decoder_.flush();
@@ -132,11 +173,20 @@ uint8_t Console::wait_key() {
 }
 
 void Console::clear_text_screen() {
-    if (!out_tty_) return;
-    write("\x1b[0m\x1b[H\x1b[2J");
+    screen_.clear();
+    if (screen_active_) {
+        present();
+    } else if (out_tty_) {
+        write("\x1b[0m\x1b[H\x1b[2J");
+    }
 }
 
 void Console::write(std::string_view text) {
+    if (screen_active_) {
+        screen_.teletype(text);
+        present();
+        if (presenter_.active()) return;
+    }
     // Keeps the order with anything written through stdio.
     if (out_fd_ == STDOUT_FILENO) std::fflush(stdout);
     write_all(out_fd_, text);

@@ -12,6 +12,14 @@
 // (an LF after a CR that ended the last key read is the one exception: the
 // next program sees it as another Enter).
 //
+// The text screen: an 80 x 25 cell buffer that the window kit composes into.
+// Between begin_screen() and end_screen() it is what the user sees: when
+// standard output is a terminal, present() draws it there (see
+// TerminalPresenter), and text written to the console goes into it as a
+// PC console would put it, at the cursor. When standard output is not a
+// terminal nothing is drawn, the cells are still composed, and written text
+// also goes to the output as plain lines.
+//
 // Raw mode keeps the terminal's signal keys (Ctrl+C ends the program, Ctrl+Z
 // stops it) and its output processing (a "\n" written starts a new line).
 // The terminal's modes are given back by the destructor, by
@@ -27,6 +35,8 @@
 
 #include "platform/key.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/terminal_presenter.hpp"
+#include "platform/text_screen.hpp"
 
 namespace tb {
 
@@ -64,13 +74,22 @@ public:
     // Drops keys typed on the terminal and not yet read. No effect on piped input.
     void discard_typeahead();
 
-    // Blanks the text screen and puts the cursor in the top left corner when
-    // standard output is a terminal; draws nothing otherwise.
+    // Blanks the text screen (attribute 7) and puts the cursor in the top
+    // left corner. Without the cell screen: clears the terminal, when
+    // standard output is one.
     void clear_text_screen();
 
-    // Plain text output, written at once (the text itself, no conversion).
+    // Text output, written at once (see above for where it goes).
     void write(std::string_view text);
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    TextScreen& screen() { return screen_; }
+    const TextScreen& screen() const { return screen_; }
+    void begin_screen();
+    void end_screen();
+    bool screen_active() const { return screen_active_; }
+    // Shows the text screen's current state on the terminal, if any.
+    void present();
 
     // Gives the terminal's modes back (before another program runs in this
     // process) and takes them again (when that failed). Both are idempotent.
@@ -92,6 +111,10 @@ private:
     termios saved_{};
     termios raw_{};
     KeyDecoder decoder_;
+    TextScreen screen_;
+    TerminalPresenter presenter_;
+    bool screen_active_ = false;
+    bool presenter_suspended_ = false;
     bool end_of_input_ = false;
     std::chrono::steady_clock::time_point last_byte_{};
 };
