@@ -1,0 +1,36 @@
+// tb-plot: plots one DAD (or APS) file on the configured device, or hands
+// over to tb-vaze.
+//
+//   tb-plot                    starts tb-vaze with "start"
+//   tb-plot FILE[.dad|.aps]    plots FILE
+//   tb-plot FILE restart       plots FILE, then starts tb-vaze with "restart"
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/exit_request.hpp"
+#include "devices/driver_factory.hpp"
+#include "devices/trace_driver.hpp"
+#include "engine/engine.hpp"
+#include "engine/startup.hpp"
+#include "platform/console.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    try {
+        tb::Console console;
+        tb::engine::Engine engine(console);
+        engine.make_driver = [](int type, tb::DeviceContext ctx) {
+            return tb::wrap_with_trace_if_asked(tb::make_driver(type, ctx), ctx);
+        };
+        tb::engine::Startup startup;
+        startup.start_tb_vaze = tb::engine::exec_tb_vaze(console);
+        return tb::engine::run_tb_plot(engine, startup, args);
+    } catch (const tb::ExitRequest& r) {
+        return r.status;
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "tb-plot: %s\n", ex.what());
+        return 2;
+    }
+}

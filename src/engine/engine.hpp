@@ -1,0 +1,74 @@
+// All of tb-plot's state for one run, passed by reference to every part of
+// the engine: job settings, drawing state, transform, the device and its
+// description, the plot file and its reader.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dad/byte_source.hpp"
+#include "dad/reader.hpp"
+#include "dad/record.hpp"
+#include "devices/device.hpp"
+#include "engine/drawing_state.hpp"
+#include "engine/job_settings.hpp"
+#include "engine/render_services.hpp"
+#include "engine/transform.hpp"
+
+namespace tb {
+class Console;
+}
+
+namespace tb::engine {
+
+// Installs the driver of a device type; nullptr when there is none.
+using DriverFactory = std::function<std::unique_ptr<DeviceDriver>(int device_type, DeviceContext ctx)>;
+
+// Window tiling: the window being plotted, plot units.
+struct Tiling {
+    int32_t column = 1, row = 1;
+    int32_t ox = 0, oy = 0;  // window origin
+    int32_t ex = 0, ey = 0;  // window end (reaching 50 into the neighbours)
+};
+
+struct Engine {
+    explicit Engine(Console& con) : console(con), reader(file) {}
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Console& console;
+
+    JobSettings job;
+    DrawingState draw;
+    Transform xf;
+    Tiling tiles;
+    PageControl page;
+
+    DeviceDescription desc;
+    DeviceSettings dev;
+    PageRequest req;
+    std::unique_ptr<DeviceDriver> driver;
+    DriverFactory make_driver;
+
+    std::unique_ptr<RenderServices> render = std::make_unique<SkipRender>();
+
+    std::string plot_file_name;
+    dad::FileSource file;
+    dad::RecordReader reader;
+    dad::Record rec;
+    dad::Record scratch;  // records read while searching for a page
+
+    // Edges of the area being collected.
+    std::vector<Edge> shading_edges;
+
+    // When above 0, the plot ends after this many records have been read
+    // (for running untrusted files with bounded work).
+    uint64_t record_limit = 0;
+    uint64_t records_read = 0;
+
+    DeviceContext device_context() { return DeviceContext{desc, dev, req, console}; }
+};
+
+}  // namespace tb::engine

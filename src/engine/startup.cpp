@@ -1,0 +1,284 @@
+#include "engine/startup.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "common/exit_request.hpp"
+#include "common/path_search.hpp"
+#include "common/plotter_codes.hpp"
+#include "config/config_file.hpp"
+#include "dad/opcodes.hpp"
+#include "engine/interpreter.hpp"
+#include "engine/messages.hpp"
+#include "platform/console.hpp"
+#include "platform/exec.hpp"
+
+namespace tb::engine {
+
+namespace spool = dad::spool;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool starts_with_restart(const std::string& a) {
+    static constexpr std::string_view kRestart = "restart";
+    if (a.size() < kRestart.size()) return false;
+    for (size_t i = 0; i < kRestart.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != kRestart[i]) return false;
+    return true;
+}
+
+// Everything from the first '.' of the last path component; "" when none.
+std::string extension_of(const std::string& name) {
+    size_t base = name.find_last_of('/');
+    base = base == std::string::npos ? 0 : base + 1;
+    size_t dot = name.find('.', base);
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string with_extension(const std::string& name, const char* ext) {
+    size_t base = name.find_last_of('/');
+    base = base == std::string::npos ? 0 : base + 1;
+    size_t dot = name.find('.', base);
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+[[noreturn]] void hand_back(Engine& e, const Startup& s, const std::vector<std::string>& args) {
+    std::string why;
+    if (s.start_tb_vaze && s.start_tb_vaze(args, &why)) throw ExitRequest{0};
+    fail(e.console,
+         {"Error scheduling command decoding module\n", "TB-VAZE.EXE. Program aborted.\n", std::string(kPromptFile)}, 1);
+}
+
+std::vector<std::string> file_hand_over(const std::vector<std::string>& args) {
+    std::vector<std::string> v{"tb-vaze", "file"};
+    v.insert(v.end(), args.begin() + 1, args.end());
+    return v;
+}
+
+[[noreturn]] void file_failure(Engine& e, const char* what, const std::string& name) {
+    fail(e.console, {std::string(what) + name + "\n", "Program aborted.\n", std::string(kPromptFile)}, 2);
+}
+
+// The APS file becomes a DAD file of the same name, and is deleted once the
+// DAD file is complete. On a failure the APS file stays and the partial DAD
+// file is removed.
+std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps_name) {
+    FilePtr in(std::fopen(aps_name.c_str(), "r"));
+    if (!in) file_failure(e, "Failed to open input file ", aps_name);
+    std::string dad_name = with_extension(aps_name, ".dad");
+    FilePtr out(std::fopen(dad_name.c_str(), "w+b"));
+    if (!out) {
+        in.reset();
+        file_failure(e, "Failed to open output file ", dad_name);
+    }
+    std::string why;
+    bool ok = false;
+    if (s.convert_aps)
+        ok = s.convert_aps(in.get(), out.get(), why);
+    else
+        why = "This tb-plot cannot convert APS files.\n";
+    in.reset();
+    if (ok && (std::fflush(out.get()) != 0 || std::ferror(out.get()))) {
+        ok = false;
+        why = "Failed to write " + dad_name + "\n";
+    }
+    if (std::fclose(out.release()) != 0 && ok) {
+        ok = false;
+        why = "Failed to write " + dad_name + "\n";
+    }
+    if (!ok) {
+        std::remove(dad_name.c_str());
+        fail(e.console, {why, "Program aborted.\n", std::string(kPromptFile)}, 2);
+    }
+    std::remove(aps_name.c_str());
+    return dad_name;
+}
+
+void load_first_plotter(Engine& e) {
+    PlotterEntry entry;
+    EntryLoad l = load_plotter_entry(1, entry);
+    if (l.status == EntryStatus::Invalid)
+        fail(e.console, {l.error, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
+    if (l.status != EntryStatus::Found) report(e.console, Message::ConfigNotFound);
+    e.job = default_job_settings(entry);
+}
+
+int16_t narrow16(int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
+}
+
+// The driver of the job's device type, refused before any entry point is
+// called when there is none.
+void install_driver(Engine& e) {
+    const JobSettings& j = e.job;
+    std::string prompt(kPromptNumbered);
+    if (!valid_device_type(j.device_type))
+        fail(e.console,
+             {"Device type " + std::to_string(j.device_type) + " is not known (0 to 5 are).\n", "Plot aborted.\n\n",
+              prompt},
+             2);
+    e.dev.device_type = static_cast<int16_t>(j.device_type);
+    e.dev.port = narrow16(j.port);
+    e.dev.config_file = j.config_file;
+    e.dev.paper_code = narrow16(j.paper_code);
+    e.dev.copies = narrow16(j.copies);
+    e.dev.scale = j.scale;
+    e.dev.placement = j.placement;
+    e.dev.rotation = j.rotation;
+    e.dev.window_mode = j.window_mode;
+    e.desc = DeviceDescription{};
+    e.desc.solid_default = 0;
+    e.desc.orientation = j.rotation == 1 ? 1 : 0;
+    if (e.make_driver) e.driver = e.make_driver(j.device_type, e.device_context());
+    if (!e.driver)
+        fail(e.console,
+             {"No driver for device type " + std::to_string(j.device_type) + " (" +
+                  std::string(device_type_label(j.device_type)) + ") in this tb-plot.\n",
+              "Plot aborted.\n\n", prompt},
+             2);
+}
+
+}  // namespace
+
+Invocation classify(const std::vector<std::string>& args) {
+    Invocation inv;
+    if (args.size() < 2) return inv;
+    const std::string& name = args[1];
+    inv.restart = args.size() > 2 && starts_with_restart(args[2]);
+    std::string ext = extension_of(name);
+    if (ext.empty()) {
+        inv.kind = Invocation::PlotDad;
+        inv.file = name + ".dad";
+        inv.must_exist = false;
+    } else if (ext == ".aps") {
+        inv.kind = Invocation::PlotAps;
+        inv.file = name;
+    } else if (ext == ".dad") {
+        inv.kind = Invocation::PlotDad;
+        inv.file = name;
+    } else {
+        inv.kind = Invocation::HandOver;
+    }
+    return inv;
+}
+
+void apply_spool_header(Engine& e) {
+    JobSettings& j = e.job;
+    dad::Record& r = e.scratch;
+    e.reader.set_source(e.file);
+    e.file.seek(0);
+    if (e.reader.read(r) != dad::ReadStatus::record || r.opcode != dad::kSpoolHeader) {
+        show_message(e.console, {"No spool header found in plot file.\n", "Default settings selected.\n\n",
+                                 std::string(kPromptNumbered)});
+        return;
+    }
+    // A copy: finding the plot size reads into the same record.
+    std::array<int32_t, spool::kCount> v{};
+    size_t n = std::min<size_t>(static_cast<size_t>(r.count), v.size());
+    std::copy_n(r.args.begin(), n, v.begin());
+    auto has = [&](int i) { return static_cast<size_t>(i) < n; };
+
+    if (has(spool::kPlotterNumber) && v[spool::kPlotterNumber] > 0) {
+        PlotterEntry entry;
+        EntryLoad l = load_plotter_entry(v[spool::kPlotterNumber], entry);
+        if (l.status == EntryStatus::Invalid)
+            fail(e.console, {l.error, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
+        if (l.status == EntryStatus::NotFound) report(e.console, Message::ConfigNotFound);
+        if (l.status == EntryStatus::OutOfRange) report(e.console, Message::PlotterNotInTable);
+        use_plotter(j, entry);
+    } else if (has(spool::kPlotterNumber)) {
+        if (has(spool::kDeviceType)) j.device_type = v[spool::kDeviceType];
+        if (has(spool::kPort)) j.port = v[spool::kPort];
+        if (has(spool::kPaper)) j.paper_code = v[spool::kPaper];
+        j.config_file.clear();
+    }
+    apply_layout_values(j, std::span<const int32_t>(v.data(), n));
+
+    if (has(spool::kWindowHeight) && v[spool::kWindowWidth] > 0 && v[spool::kWindowHeight] > 0) {
+        if (e.reader.find(dad::kPlotSize, r) != dad::FindStatus::found) report(e.console, Message::PlotFileCorrupt);
+        set_up_windows(j, v[spool::kWindowWidth], v[spool::kWindowHeight], v[spool::kWindowColumn],
+                       v[spool::kWindowRow], arg(r, 0), arg(r, 1));
+        e.xf.plot_extent = {j.plot_width, j.plot_height};
+    } else {
+        j.window_mode = kNoWindows;
+    }
+}
+
+void plot_open_file(Engine& e) {
+    load_first_plotter(e);
+    apply_spool_header(e);
+    try {
+        e.shading_edges.clear();
+        e.shading_edges.reserve(40000 / sizeof(Edge));
+    } catch (const std::bad_alloc&) {
+        report(e.console, Message::ShadingMemory);
+    }
+    install_driver(e);
+    e.driver->open_device();
+
+    try {
+        e.render->load_fonts_and_symbols(e);
+    } catch (const ExitRequest&) {
+        e.driver->close_device();
+        throw;
+    }
+    reset_drawing_state(e);
+    try {
+        FilePtr lib(path_search_open("tb-plot.lib", "rb"));
+        if (!lib) report(e.console, Message::LibraryNotOpened);
+        e.render->load_library(e, lib.get());
+    } catch (const ExitRequest&) {
+        e.driver->close_device();
+        throw;
+    }
+
+    PlotOutcome outcome = run_plot(e);
+
+    e.render->free_library(e);
+    e.driver->close_device();
+    e.driver.reset();
+    e.file.close();
+    if (outcome.end == PlotEnd::damaged)
+        fail(e.console, {outcome.message, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
+}
+
+int run_tb_plot(Engine& e, const Startup& s, const std::vector<std::string>& args) {
+    try {
+        Invocation inv = classify(args);
+        switch (inv.kind) {
+            case Invocation::StartFrontEnd: hand_back(e, s, {"tb-vaze", "start"});
+            case Invocation::HandOver: hand_back(e, s, file_hand_over(args));
+            case Invocation::PlotAps: inv.file = convert_aps_file(e, s, inv.file); break;
+            case Invocation::PlotDad: break;
+        }
+        if (!e.file.open(inv.file)) {
+            if (!inv.must_exist) hand_back(e, s, file_hand_over(args));
+            file_failure(e, "Failed to open input file ", inv.file);
+        }
+        e.plot_file_name = inv.file;
+        plot_open_file(e);
+        if (inv.restart) hand_back(e, s, {"tb-vaze", "restart"});
+        return 0;
+    } catch (const ExitRequest& r) {
+        return r.status;
+    }
+}
+
+ProgramStarter exec_tb_vaze(Console& console) {
+    return [&console](const std::vector<std::string>& args, std::string* why) {
+        return exec_program(&console, "tb-vaze", args, why);
+    };
+}
+
+}  // namespace tb::engine
