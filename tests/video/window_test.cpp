@@ -87,6 +87,12 @@ TEST(WindowPlacement, WholeMultiplesInTheDisplaysShape) {
     EXPECT_EQ(tall.h, 960);
 }
 
+// SDL's desktop bus connection keeps some memory for good; under
+// LeakSanitizer that is not ours to report.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // An X server for the window tests: the one DISPLAY names, else an Xvfb of
@@ -153,6 +159,7 @@ protected:
         if (!server_->ok())
             GTEST_SKIP() << "no X server";
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // pictures read back exactly
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // and no OpenGL loaded and unloaded
         VideoSettings settings;
         settings.screen = ScreenChoice::window;
         PresenterOptions options;
