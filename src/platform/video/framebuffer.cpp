@@ -7,16 +7,23 @@
 
 namespace tb::video {
 
+void Framebuffer::row_colours(int y, uint8_t* out) const {
+    for (int x = 0; x < width(); ++x)
+        out[x] = pixel(x, y);
+}
+
 RgbImage Framebuffer::to_rgb() const {
     RgbImage image;
     image.width = width();
     image.height = height();
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     const std::span<const Rgb> colours = palette();
+    std::vector<uint8_t> row(static_cast<size_t>(image.width));
     uint8_t* out = image.rgb.data();
     for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Rgb c = colours[pixel(x, y) % colours.size()];
+        row_colours(y, row.data());
+        for (const uint8_t index : row) {
+            const Rgb c = colours[index % colours.size()];
             *out++ = c.r;
             *out++ = c.g;
             *out++ = c.b;

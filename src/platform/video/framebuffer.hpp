@@ -46,6 +46,8 @@ public:
     // Zeroes the whole video memory (every pixel colour 0).
     virtual void clear() = 0;
     virtual std::span<const Rgb> palette() const = 0;
+    // The colour indexes of row y (width() of them) into out.
+    virtual void row_colours(int y, uint8_t* out) const;
 
     RgbImage to_rgb() const;
 

@@ -123,6 +123,18 @@ void PlanarFramebuffer::put_pixel(int x, int y, uint8_t colour) {
     }
 }
 
+void PlanarFramebuffer::row_colours(int y, uint8_t* out) const {
+    const size_t start = byte_offset(0, y);
+    for (int b = 0; b < kBytesPerRow; ++b) {
+        const uint8_t p0 = planes_[0][start + b], p1 = planes_[1][start + b];
+        const uint8_t p2 = planes_[2][start + b], p3 = planes_[3][start + b];
+        for (int bit = 7; bit >= 0; --bit) {
+            *out++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                                          (((p3 >> bit) & 1) << 3));
+        }
+    }
+}
+
 void PlanarFramebuffer::clear() {
     for (auto& p : planes_)
         std::fill(p.begin(), p.end(), uint8_t{0});

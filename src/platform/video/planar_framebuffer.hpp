@@ -77,6 +77,7 @@ public:
 
     uint8_t pixel(int x, int y) const override;
     void put_pixel(int x, int y, uint8_t colour) override;
+    void row_colours(int y, uint8_t* out) const override;
     void clear() override;  // all planes; registers and latches stay
     std::span<const Rgb> palette() const override { return default_16_colour_palette(); }
 

@@ -34,7 +34,7 @@ PictureRect initial_window_size(const ModeInfo& mode, int desktop_w, int desktop
 
 namespace {
 
-constexpr Uint32 kRefreshMs = 20;  // while drawing goes on: at most 50 pictures a second
+constexpr Uint32 kRefreshMs = 40;  // while drawing goes on: at most 25 pictures a second
 
 class WindowPresenter;
 
