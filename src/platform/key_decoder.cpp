@@ -1,5 +1,6 @@
 #include "platform/key_decoder.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.hpp"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr unsigned char kEscByte = 0x1B;
 
-// A held escape sequence longer than this is noise, not a key.
+// An escape sequence longer than this is noise, not a key.
 constexpr std::size_t kMaxSequence = 32;
 
 // Scan code of the US keyboard key that types a letter.
@@ -164,6 +165,7 @@ void KeyDecoder::reset() {
     held_.clear();
     keys_.clear();
     after_cr_ = false;
+    skipping_ = false;
 }
 
 void KeyDecoder::decode(bool at_end) {
@@ -173,6 +175,11 @@ void KeyDecoder::decode(bool at_end) {
 
 KeyDecoder::Step KeyDecoder::decode_one(bool at_end) {
     const auto c = static_cast<unsigned char>(held_[0]);
+    if (skipping_) {  // the rest of an overlong sequence
+        if (c >= 0x20 && c <= 0x7E) consume(1);
+        if (c < 0x20 || c >= 0x40) skipping_ = false;
+        return Step::Done;
+    }
     if (c == kEscByte) {
         after_cr_ = false;
         return decode_escape(at_end);
@@ -204,6 +211,14 @@ KeyDecoder::Step KeyDecoder::decode_escape(bool at_end) {
         return Step::Done;
     };
     auto need_more = [&] { return at_end ? lone_escape() : Step::NeedMore; };
+    // A sequence longer than any key's is noise: it is dropped up to and
+    // including its final byte. The cut is made at a fixed length, so the
+    // result is the same however the bytes arrive.
+    auto drop_overlong = [&](std::size_t len) {
+        consume(len);
+        skipping_ = true;
+        return Step::Done;
+    };
 
     if (n < 2) return need_more();
     const unsigned char intro = at(1);
@@ -219,19 +234,15 @@ KeyDecoder::Step KeyDecoder::decode_escape(bool at_end) {
         std::size_t i = 2;
         int param = 0;
         bool first_param = true;
-        while (i < n && at(i) >= 0x30 && at(i) <= 0x3F) {
+        const std::size_t limit = std::min(n, kMaxSequence);
+        while (i < limit && at(i) >= 0x30 && at(i) <= 0x3F) {
             if (at(i) == ';') first_param = false;
             else if (first_param && at(i) >= '0' && at(i) <= '9' && param < 1000) param = param * 10 + (at(i) - '0');
             ++i;
         }
-        while (i < n && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
-        if (i == n) {
-            if (n > kMaxSequence) {  // never ends: drop it
-                consume(n);
-                return Step::Done;
-            }
-            return need_more();
-        }
+        while (i < limit && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
+        if (i == kMaxSequence) return drop_overlong(i);
+        if (i == n) return need_more();
         const unsigned char final = at(i);
         if (final < 0x40 || final > 0x7E) return lone_escape();
         if (auto k = csi_key(final, param)) emit(*k);
@@ -240,7 +251,9 @@ KeyDecoder::Step KeyDecoder::decode_escape(bool at_end) {
     }
     if (intro == 'O') {
         std::size_t i = 2;
-        while (i < n && ((at(i) >= '0' && at(i) <= '9') || at(i) == ';')) ++i;  // modifiers
+        const std::size_t limit = std::min(n, kMaxSequence);
+        while (i < limit && ((at(i) >= '0' && at(i) <= '9') || at(i) == ';')) ++i;  // modifiers
+        if (i == kMaxSequence) return drop_overlong(i);
         if (i == n) return need_more();
         if (auto k = ss3_key(at(i))) emit(*k);
         consume(i + 1);

@@ -55,6 +55,7 @@ private:
     std::string held_;
     std::deque<Key> keys_;
     bool after_cr_ = false;
+    bool skipping_ = false;  // inside an overlong sequence being dropped
 };
 
 // The keys in BYTES taken as a complete input (held bytes flushed at the end).

@@ -161,12 +161,18 @@ TEST(KeyDecoder, ForeignBytesAndNoise) {
     // character at the end too.
     EXPECT_EQ(decode_keys("\x82x"), (std::vector<Key>{{0, 0x82}, {45, 'x'}}));
     EXPECT_EQ(decode_keys("\xc3"), (std::vector<Key>{{0, 0xC3}}));
-    // A sequence that never ends is dropped rather than held for ever.
+    // An overlong sequence is dropped through its final byte rather than
+    // held for ever, wherever the reads cut it.
+    const std::string overlong = "\x1b[" + std::string(40, '1') + "Ab";
+    EXPECT_EQ(decode_keys(overlong), (std::vector<Key>{{48, 'b'}}));
+    for (std::size_t cut = 0; cut <= overlong.size(); ++cut) {
+        KeyDecoder split;
+        split.feed(overlong.substr(0, cut));
+        EXPECT_LE(split.holding() ? cut : 0, 32u);
+        split.feed(overlong.substr(cut));
+        EXPECT_EQ(drain(split), (std::vector<Key>{{48, 'b'}})) << cut;
+    }
     KeyDecoder d;
-    d.feed("\x1b[" + std::string(40, '1'));
-    EXPECT_FALSE(d.holding());
-    d.feed("a");
-    EXPECT_EQ(drain(d), (std::vector<Key>{{30, 'a'}}));
     d.feed("b\x1b");
     d.reset();
     EXPECT_FALSE(d.has_key());
