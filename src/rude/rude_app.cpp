@@ -1,0 +1,199 @@
+// tb-rude's start-up, command loop and end.
+#include "rude/rude_app.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "common/exit_request.hpp"
+#include "rude/command_line.hpp"
+#include "rude/rude_parts.hpp"
+#include "rude/rude_texts.hpp"
+
+namespace tb::rude {
+
+namespace {
+
+constexpr int kMainAttr = 0x1F;
+constexpr int kWarningAttr = 0x60;
+constexpr int kErrorAttr = 0x4F;
+constexpr int kBannerBottom = 10;
+constexpr int kCommandTop = 11;
+constexpr int kCommandBottom = 24;
+constexpr int kLastCol = 79;
+constexpr int kExitFailure = 2;
+
+// Closes whatever of the two main windows is open and gives the screen back.
+void close_main_windows(RudeState& s) {
+    if (s.command) s.kit.wclose(s.command);
+    if (s.banner) s.kit.wclose(s.banner);
+    s.command = s.banner = nullptr;
+    s.kit.wend();
+}
+
+// Ends the program: the screen given back, then MESSAGE on the console.
+[[noreturn]] void leave(RudeState& s, std::string_view message, int status) {
+    close_main_windows(s);
+    s.console.write(message);
+    throw ExitRequest{status};
+}
+
+// A window the program cannot do without: a failure ends it with the kit's code.
+Window* open_or_leave(RudeState& s, int top, int bottom, int attr) {
+    Window* w = nullptr;
+    const int code = s.kit.wopen(&w, 0, kLastCol, top, bottom, 0, attr, 0, -1, 2, 0);
+    if (code == WindowKit::kOpened) return w;
+    close_main_windows(s);
+    s.console.print("Error %d opening window\n", code);
+    throw ExitRequest{kExitFailure};
+}
+
+void open_main_windows(RudeState& s) {
+    s.kit.winit();
+    s.banner = open_or_leave(s, 0, kBannerBottom, kMainAttr);
+    s.command = open_or_leave(s, kCommandTop, kCommandBottom, kMainAttr);
+    s.kit.wtitle(s.banner, kBannerTitle);
+    s.kit.wtitle(s.command, kCommandTitle);
+    s.kit.wputs(s.banner, kBannerText);
+    s.kit.wputs(s.banner, kCompatibleText);
+    s.kit.wputs(s.command, "\n");
+}
+
+// No TB-PLOT.CFG anywhere: offer to create the default one here.
+void creation_dialog(RudeState& s) {
+    Window* w = open_or_leave(s, 0, kBannerBottom, kWarningAttr);
+    s.kit.wtitle(w, kWarningTitle);
+    s.kit.wputs(w, kNotFoundText);
+    const std::string answer = read_line(s, w);
+    if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) {
+        s.kit.wclose(w);
+        leave(s, kAbortedByUser, 0);
+    }
+    s.kit.wputs(w, kDefaultChosenText);
+    s.kit.wputs(w, kPressAnyKey);
+    wait_for_key(s);
+    s.kit.wclose(w);
+    const StoreResult created = create_default(s.table, s.file);
+    if (!created.ok) leave(s, std::string(kCreateFailed) + created.error, 0);
+}
+
+// A damaged file is shown and left alone: editing a table that was only
+// partly read would write the rest of it away at END.
+[[noreturn]] void refuse_unreadable(RudeState& s, const LoadResult& r) {
+    const std::string where = "  (" + r.path + ")\n";
+    Window* w = open_full_width(s, 0, kBannerBottom, kErrorAttr, kErrorTitle);
+    if (w) {
+        s.kit.wputs(w, kUnreadableHeading);
+        s.kit.wputs(w, r.error);
+        s.kit.wputs(w, where);
+        s.kit.wputs(w, kUnreadableAdvice);
+        s.kit.wputs(w, kPressAnyKey);
+        wait_for_key(s);
+        s.kit.wclose(w);
+    }
+    leave(s, "\n\n" + r.error + where.substr(2) + std::string(kUnreadableEnd), kExitFailure);
+}
+
+void load_or_create(RudeState& s) {
+    const LoadResult r = open_for_update(s.table, s.file);
+    switch (r.status) {
+        case LoadStatus::Loaded:
+            for (const std::string& notice : r.notices) {
+                s.kit.wputs(s.command, "  ");
+                s.kit.wputs(s.command, notice);
+            }
+            break;
+        case LoadStatus::Invalid:
+            refuse_unreadable(s, r);
+        case LoadStatus::NotFound:
+            creation_dialog(s);
+            break;
+    }
+}
+
+// The plotter number of a DELete or MODify line, or the error it gives.
+bool plotter_number(const RudeState& s, std::string_view line, int& n, int& error) {
+    const std::optional<int> number = command_number(line);
+    if (!number) return error = kNumberExpected, false;
+    if (*number < 1 || *number > s.table.count) return error = kNumberOutOfRange, false;
+    n = *number;
+    return true;
+}
+
+// Carries out one command line. Returns false with ERROR set when it is rejected.
+bool run_command(RudeState& s, Command command, std::string_view line, int& error) {
+    PlotterTable& t = s.table;
+    PlotterEntry entry;
+    int n = 0;
+    switch (command) {
+        case Command::Help:
+            show_help(s);
+            return true;
+        case Command::Display:
+            show_devices(s);
+            return true;
+        case Command::Add:
+            if (t.count >= kMaxPlotters) return error = kTableFull, false;
+            if (!ask_entry(s, entry, error)) return false;
+            t.entries[static_cast<std::size_t>(t.count++)] = entry;
+            return true;
+        case Command::Delete: {
+            if (!plotter_number(s, line, n, error)) return false;
+            auto first = t.entries.begin();
+            std::move(first + n, first + t.count, first + (n - 1));
+            t.entries[static_cast<std::size_t>(--t.count)] = PlotterEntry{};
+            return true;
+        }
+        case Command::Modify:
+            if (!plotter_number(s, line, n, error)) return false;
+            if (!ask_entry(s, entry, error)) return false;
+            t.entries[static_cast<std::size_t>(n - 1)] = entry;
+            return true;
+        case Command::Quit:
+        case Command::End:
+            return true;
+        case Command::None:
+            break;
+    }
+    return error = kNotRecognised, false;
+}
+
+// Returns true when the loop was left by QUIt.
+bool command_loop(RudeState& s) {
+    for (;;) {
+        s.kit.wputs(s.command, kPrompt);
+        int col = 0, row = 0;
+        s.kit.wgetpos(s.command, &col, &row);
+        // Enter on the last line scrolls the window: the line will stand one higher.
+        if (row == s.command->last_row) row = s.command->last_row - 1;
+        const std::string line = read_line(s, s.command);
+        if (line.empty()) return false;
+        const Command command = match_command(line);
+        int error = kNotRecognised;
+        if (!run_command(s, command, line, error)) report_error(s, error, line, col, row);
+        if (command == Command::Quit) return true;
+        if (begins_with_word(line, "END")) return false;
+    }
+}
+
+}  // namespace
+
+int run_rude(RudeState& s) {
+    open_main_windows(s);
+    load_or_create(s);
+    const bool quit = command_loop(s);
+    close_main_windows(s);
+    if (quit) {
+        s.console.write(kAbortedByUser);
+        return 0;
+    }
+    const StoreResult stored = s.file->store(s.table);
+    if (!stored.ok) {
+        s.console.write("\n\n" + stored.error + std::string(kNotSaved));
+        throw ExitRequest{kExitFailure};
+    }
+    s.console.write(kSavedPart1);
+    s.console.write(kSavedPart2);
+    return 0;
+}
+
+}  // namespace tb::rude
