@@ -13,27 +13,40 @@ namespace tb {
 
 namespace {
 
+// Frame coordinates of 32-bit input span up to 33 bits; the products of two
+// of them need more than 64.
+using Wide = __int128;
+
 // A transformed edge, lower end (smaller y) first.
 struct FrameEdge {
     int64_t x1, y1, x2, y2;
 };
 
-// The walk of one edge down the scan lines: x is the crossing with the
-// current scan line, kept by a rounding line walk of x change per line
-// step + twice_remainder / (2 * dy).
+// One per stored edge, in order of the lower end.
 struct EdgeRecord {
-    int64_t x;                // current crossing
-    int64_t step;             // whole x change per scan line
+    int64_t x1, y1;           // lower end
+    int64_t end_y;            // y2
+    int64_t dx;               // |x2 - x1|
+    int64_t dy;               // y2 - y1 > 0
+    int64_t step;             // direction * trunc(dx * spacing / dy): x change per line
     int64_t twice_remainder;  // 2 * (dx * spacing - dy * |step|)
-    int64_t error;
-    int64_t dy;
-    int64_t end_y;
-    int64_t x1, y1, dx;       // for activation
     int32_t direction;        // sign of x2 - x1
     int32_t vertical;         // 1 when x1 == x2
 };
 
-using Wide = __int128;  // frame coordinates span up to 33 bits; their products need more than 64
+// An active edge: x is its crossing with the current scan line, kept by a
+// rounding line walk. Active edges are held by value so that each scan line
+// reads them in order.
+struct EdgeWalk {
+    int64_t x;
+    int64_t step;
+    int64_t twice_remainder;
+    int64_t error;
+    int64_t dy;
+    int64_t end_y;
+    int32_t direction;
+    int32_t vertical;
+};
 
 constexpr int64_t kStartYmin = 32000;
 constexpr int64_t kStartYmax = -32000;
@@ -77,49 +90,59 @@ void shell_sort_descending(std::vector<FrameEdge>& e) {
 EdgeRecord make_record(const FrameEdge& e, int64_t spacing) {
     EdgeRecord r{};
     const int64_t diff = e.x2 - e.x1;
+    r.x1 = e.x1;
+    r.y1 = e.y1;
+    r.end_y = e.y2;
     r.dx = diff < 0 ? -diff : diff;
     r.dy = e.y2 - e.y1;
     r.direction = diff > 0 ? 1 : diff < 0 ? -1 : 0;
     r.vertical = diff == 0 ? 1 : 0;
-    // step * dy <= dx * spacing, so |step| <= dx whenever spacing < dy; an
-    // edge with dy <= spacing is dropped before it is ever advanced, and its
-    // step only has to stay in range.
+    // An edge with dy <= spacing is active on one scan line at most and is
+    // dropped before it is ever advanced: its step is never used and is
+    // computed with dy for spacing, which keeps |step| <= dx for all edges.
     const Wide run = static_cast<Wide>(r.dx) * std::min(spacing, r.dy);
     const int64_t whole = static_cast<int64_t>(run / r.dy);
     r.step = r.direction * whole;
     r.twice_remainder = static_cast<int64_t>(2 * (run - static_cast<Wide>(r.dy) * whole));
-    r.x = e.x1;
-    r.x1 = e.x1;
-    r.y1 = e.y1;
-    r.end_y = e.y2;
     return r;
 }
 
-// Places a record whose lower end is at or above scan line Y onto it.
-void activate(EdgeRecord& r, int64_t y) {
+// The walk of record R placed on scan line Y (y1 <= Y < y2).
+EdgeWalk activate(const EdgeRecord& r, int64_t y) {
     const Wide error = 2 * static_cast<Wide>(r.dx) * (y - r.y1);
     const Wide two_dy = 2 * static_cast<Wide>(r.dy);
     const Wide q = error / two_dy;
-    r.error = static_cast<int64_t>(error - two_dy * q);
-    r.x = r.x1 + r.direction * static_cast<int64_t>(q);
+    EdgeWalk w;
+    w.x = r.x1 + r.direction * static_cast<int64_t>(q);
+    w.step = r.step;
+    w.twice_remainder = r.twice_remainder;
+    w.error = static_cast<int64_t>(error - two_dy * q);
+    w.dy = r.dy;
+    w.end_y = r.end_y;
+    w.direction = r.direction;
+    w.vertical = r.vertical;
+    return w;
 }
 
-void advance(EdgeRecord& r) {
-    r.x += r.step;
-    r.error += r.twice_remainder;
-    if (r.error >= r.dy) {
-        r.x += r.direction;
-        r.error -= 2 * r.dy;
-    }
+// To the next scan line. Written without a branch: the carry is taken on
+// about every other line of a sloping edge and would be mispredicted.
+void advance(EdgeWalk& w) {
+    w.x += w.step;
+    w.error += w.twice_remainder;
+    const int64_t carry = w.error >= w.dy;
+    w.x += carry * w.direction;
+    w.error -= carry * 2 * w.dy;
 }
 
+// The scan lines, one after the other: drop the edges that end on the line
+// and advance the others; sort the list by x with neighbour swaps; take the
+// edges that begin on the line, each inserted before the first entry of
+// greater x; draw the spans.
 class Sweep {
 public:
-    Sweep(ShadeHost& host, const ShadingParameters& params, std::vector<EdgeRecord>& records,
-          std::vector<uint32_t>& active, std::vector<uint32_t>& incoming,
-          std::vector<uint32_t>& merged)
-        : host_(host), params_(params), rec_(records), active_(active),
-          incoming_(incoming), merged_(merged) {}
+    Sweep(ShadeHost& host, const ShadingParameters& params, const std::vector<EdgeRecord>& records,
+          std::vector<EdgeWalk>& active, std::vector<EdgeWalk>& incoming)
+        : host_(host), params_(params), rec_(records), active_(active), incoming_(incoming) {}
 
     void run(int64_t y, int64_t ymax) {
         const int64_t spacing = params_.hatch_spacing;
@@ -129,16 +152,13 @@ public:
                 y = skip_empty_lines(y, rec_[next_].y1);
                 if (y >= ymax) return;
             }
-            drop_and_advance(y);
-            sort_active();
-            activate_new(y);
+            update_active(y);
+            take_newcomers(y);
             draw_spans(y);
         }
     }
 
 private:
-    int64_t x_of(uint32_t i) const { return rec_[i].x; }
-
     // With nothing active, the first scan line at or beyond LOWER (a gap
     // between parts of an area costs no time).
     int64_t skip_empty_lines(int64_t y, int64_t lower) const {
@@ -147,71 +167,76 @@ private:
         return y + (lower - y + spacing - 1) / spacing * spacing;
     }
 
-    void drop_and_advance(int64_t y) {
+    // Drop, advance and sort in one pass, in place: each advanced edge is
+    // moved left past the kept ones of greater x (an insertion sort by
+    // neighbour swaps; stable, so entries of equal x keep their order; from
+    // one line to the next the order rarely changes).
+    void update_active(int64_t y) {
         std::size_t kept = 0;
-        for (uint32_t i : active_) {
-            EdgeRecord& r = rec_[i];
-            if (r.end_y <= y) continue;
-            advance(r);
-            active_[kept++] = i;
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            EdgeWalk w = active_[i];  // a copy, written back once
+            if (w.end_y <= y) continue;
+            advance(w);
+            std::size_t j = kept++;
+            while (j > 0 && active_[j - 1].x > w.x) {
+                active_[j] = active_[j - 1];
+                --j;
+            }
+            active_[j] = w;
         }
         active_.resize(kept);
     }
 
-    // Neighbour swaps until in order (insertion sort: stable, so entries of
-    // equal x keep their order; the list is nearly sorted from the last line).
-    void sort_active() {
-        for (std::size_t i = 1; i < active_.size(); ++i) {
-            const uint32_t moving = active_[i];
-            const int64_t x = x_of(moving);
-            std::size_t j = i;
-            while (j > 0 && x_of(active_[j - 1]) > x) {
-                active_[j] = active_[j - 1];
-                --j;
-            }
-            active_[j] = moving;
-        }
-    }
-
-    // Takes every edge whose lower end has been reached and puts each one
-    // before the first active entry of greater x. All of one line's newcomers
-    // are merged at once, which orders them exactly as inserting them one
-    // after the other would.
-    void activate_new(int64_t y) {
+    // Takes the edges whose lower end has been reached (skipping those that
+    // also end on this line). All of one line's newcomers are sorted by x
+    // (stably) and merged at once, each after the active entries of equal
+    // x: the order that inserting them one after the other gives.
+    void take_newcomers(int64_t y) {
         incoming_.clear();
-        while (next_ < rec_.size() && rec_[next_].y1 <= y) {
-            EdgeRecord& r = rec_[next_];
-            const uint32_t index = static_cast<uint32_t>(next_++);
-            if (r.end_y <= y) continue;
-            activate(r, y);
-            incoming_.push_back(index);
+        for (; next_ < rec_.size() && rec_[next_].y1 <= y; ++next_) {
+            if (rec_[next_].end_y <= y) continue;
+            incoming_.push_back(activate(rec_[next_], y));
+            const EdgeWalk w = incoming_.back();
+            std::size_t p = incoming_.size() - 1;
+            for (; p > 0 && incoming_[p - 1].x > w.x; --p) incoming_[p] = incoming_[p - 1];
+            incoming_[p] = w;
         }
         if (incoming_.empty()) return;
-        auto by_x = [this](uint32_t a, uint32_t b) { return x_of(a) < x_of(b); };
-        std::stable_sort(incoming_.begin(), incoming_.end(), by_x);
-        merged_.resize(active_.size() + incoming_.size());
-        std::merge(active_.begin(), active_.end(), incoming_.begin(), incoming_.end(),
-                   merged_.begin(), by_x);
-        active_.swap(merged_);
-    }
-
-    void draw_spans(int64_t y) {
-        for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
-            const EdgeRecord& left = rec_[active_[i]];
-            const EdgeRecord& right = rec_[active_[i + 1]];
-            if (params_.solid)
-                draw_solid_span(left.x + left.vertical, right.x - left.vertical, y);
+        // From the back, in place: entries left of the first newcomer stay.
+        std::size_t i = active_.size(), j = incoming_.size();
+        active_.resize(i + j);
+        std::size_t k = i + j;
+        while (j > 0) {
+            if (i > 0 && active_[i - 1].x > incoming_[j - 1].x)
+                active_[--k] = active_[--i];
             else
-                draw_hatch_span(left.x + 1, right.x - 1, y);
+                active_[--k] = incoming_[--j];
         }
     }
 
+    // Joins the 1st and 2nd, 3rd and 4th ... crossing.
+    void draw_spans(int64_t y) {
+        const std::size_t pairs = active_.size() / 2;
+        if (params_.solid) {
+            for (std::size_t i = 0; i < pairs; ++i) {
+                const EdgeWalk& left = active_[2 * i];
+                draw_solid_span(left.x + left.vertical, active_[2 * i + 1].x - left.vertical, y);
+            }
+        } else {
+            for (std::size_t i = 0; i < pairs; ++i)
+                draw_hatch_span(active_[2 * i].x + 1, active_[2 * i + 1].x - 1, y);
+        }
+    }
+
+    // Device units; a vertical left edge insets both ends by one.
     void draw_solid_span(int64_t x_start, int64_t x_end, int64_t y) {
         if (x_start > x_end) return;
         host_.move_to(saturate32(x_start), saturate32(y));
         host_.draw_to(saturate32(x_end), saturate32(y));
     }
 
+    // Hatch frame, one unit inside both crossings; turned back into plot
+    // units, then into device units.
     void draw_hatch_span(int64_t u_start, int64_t u_end, int64_t v) {
         if (u_start >= u_end) return;
         const DevicePoint a = plot_to_device(from_hatch_frame(u_start, v, params_.hatch_cos, params_.hatch_sin));
@@ -224,11 +249,10 @@ private:
 
     ShadeHost& host_;
     const ShadingParameters& params_;
-    std::vector<EdgeRecord>& rec_;   // in order of lower y
-    std::vector<uint32_t>& active_;  // indices into rec_, by x
-    std::vector<uint32_t>& incoming_;
-    std::vector<uint32_t>& merged_;
-    std::size_t next_ = 0;           // first record not yet taken
+    const std::vector<EdgeRecord>& rec_;  // in order of lower y
+    std::vector<EdgeWalk>& active_;       // by x
+    std::vector<EdgeWalk>& incoming_;     // this line's newcomers, by x
+    std::size_t next_ = 0;                // first record not yet taken
 };
 
 }  // namespace
@@ -269,17 +293,18 @@ bool scan_fill(ShadeHost& host, std::span<const ShadeEdge> edges,
     shell_sort_descending(frame);
 
     const int64_t spacing = std::max<int64_t>(params.hatch_spacing, 1);
-    std::vector<EdgeRecord> records;
-    std::vector<uint32_t> active, incoming, merged;
+    // The active stores hold one entry per record at most, so the sweep
+    // never allocates.
     const std::size_t m = frame.size();
+    std::vector<EdgeRecord> records;
+    std::vector<EdgeWalk> active, incoming;
     if (!reserve_within(records, m, budget) || !reserve_within(active, m, budget) ||
-        !reserve_within(incoming, m, budget) || !reserve_within(merged, m, budget)) {
+        !reserve_within(incoming, m, budget)) {
         report_no_memory(host, edges.size());
         return false;
     }
     for (auto it = frame.rbegin(); it != frame.rend(); ++it) records.push_back(make_record(*it, spacing));
-    frame.clear();
-    frame.shrink_to_fit();
+    frame = {};
 
     // Hatch lines lie on the multiples of the spacing, so that neighbouring
     // areas of one pattern hatch continuously.
@@ -287,7 +312,7 @@ bool scan_fill(ShadeHost& host, std::span<const ShadeEdge> edges,
                                        : (ymin / spacing) * spacing + (ymin >= 0 ? spacing : 0);
     ShadingParameters used = params;
     used.hatch_spacing = spacing;
-    Sweep(host, used, records, active, incoming, merged).run(first, ymax);
+    Sweep(host, used, records, active, incoming).run(first, ymax);
     return true;
 }
 
