@@ -15,7 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int ms_until(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1000000));
 }
 
@@ -41,6 +41,8 @@ bool SerialPort::open() {
     }
     fd_ = fd;
     is_tty_ = isatty(fd) == 1;
+    // Anything else (a file, say) only takes output: nothing answers from it.
+    input_dead_ = !is_tty_;
     if (is_tty_) {
         if (tcgetattr(fd, &saved_) != 0) {
             fail("cannot read line settings", errno);
@@ -94,7 +96,8 @@ bool SerialPort::pump(int timeout_ms) {
 
     if (!input_dead_ && r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
         uint8_t buf[256];
-        for (;;) {
+        // A bounded round: a line that never stops talking cannot stall output.
+        for (int round = 0; round < 8; ++round) {
             ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n > 0) {
                 for (ssize_t i = 0; i < n; ++i) link_.receive(buf[i]);
@@ -102,7 +105,9 @@ bool SerialPort::pump(int timeout_ms) {
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) break;
-            // End of input or a dead line: nothing more will arrive.
+            // A raw tty with nothing waiting reads as 0 bytes; only a hangup
+            // or an error means that nothing more will arrive.
+            if (n == 0 && is_tty_ && !(p.revents & (POLLHUP | POLLERR))) break;
             input_dead_ = true;
             break;
         }

@@ -1,0 +1,67 @@
+#include "devices/hpgl/hpgl_config.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tb {
+namespace {
+
+using P = std::array<int32_t, 4>;
+
+struct ConfigCase {
+    const char* text;
+    std::optional<int16_t> pens;
+    std::optional<int16_t> page_mode;
+    std::optional<P> p1p2;
+    std::optional<int32_t> shade;
+};
+
+TEST(HpglConfig, Grammar) {
+    const ConfigCase cases[] = {
+        // Keywords match without regard to case over their own length.
+        {"PENS 6\nPAGE AUTOFEED\nP1-P2 80 320 10080 7520\nshade 12\nEND\n", 6, kPageAutoFeed,
+         P{80, 320, 10080, 7520}, 12},
+        {"pens 8 page notready p1-p2 -1 +2 3 4 SHADE 5 end", 8, kPageNotReady, P{-1, 2, 3, 4}, 5},
+        {"PENSIZE 4 PAGES PenDown P1-P2S 1 2 3 4 SHADED 9", 4, kPagePenDown, P{1, 2, 3, 4}, 9},
+        // Values may sit on the following lines.
+        {"P1-P2\r\n 1\t2\r\n3\n4\n", std::nullopt, std::nullopt, P{1, 2, 3, 4}, std::nullopt},
+        // Other words are skipped: comments are lines free of keyword prefixes.
+        {"# a plotter with 6 pens\nPENS 6 # carousel\n", 6, std::nullopt, std::nullopt, std::nullopt},
+        // Reading stops at END (and at any word beginning with it).
+        {"PENS 6 END PENS 8", 6, std::nullopt, std::nullopt, std::nullopt},
+        {"PENS 6 ENDING PENS 8", 6, std::nullopt, std::nullopt, std::nullopt},
+        // The last setting wins.
+        {"PENS 6 PENS 8 PAGE AUTOFEED PAGE NOTREADY", 8, kPageNotReady, std::nullopt, std::nullopt},
+        // A keyword without its value is ignored; the word is read as the next one.
+        {"PENS PAGE STREAM", std::nullopt, kPageStream, std::nullopt, std::nullopt},
+        {"P1-P2 1 2 3 PENS 6", 6, std::nullopt, std::nullopt, std::nullopt},
+        {"shade 1.5 PENS 6", 6, std::nullopt, std::nullopt, std::nullopt},
+        {"PENS 99999 P1-P2 1 2 3 99999999999", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        // PAGE takes any word; unknown modes give the operator prompt.
+        {"PAGE roll", std::nullopt, kPagePrompt, std::nullopt, std::nullopt},
+        {"PAGE", std::nullopt, kPagePrompt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const ConfigCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const HpglConfig cfg = parse_hpgl_config(c.text);
+        EXPECT_EQ(cfg.pens, c.pens);
+        EXPECT_EQ(cfg.page_mode, c.page_mode);
+        EXPECT_EQ(cfg.p1p2, c.p1p2);
+        EXPECT_EQ(cfg.shade, c.shade);
+    }
+}
+
+TEST(HpglConfig, PageWordsCompareOverEightCharacters) {
+    struct Case {
+        const char* word;
+        int16_t mode;
+    };
+    for (const Case& c : {Case{"AUTOFEED", kPageAutoFeed}, Case{"autofeeder", kPageAutoFeed},
+                          Case{"NotReady", kPageNotReady}, Case{"PENDOWN", kPagePenDown},
+                          Case{"PENDOWNS", kPagePrompt}, Case{"PENDOW", kPagePrompt}, Case{"stream", kPageStream},
+                          Case{"STREAMS", kPagePrompt}, Case{"AUTO", kPagePrompt}})
+        EXPECT_EQ(hpgl_page_mode_from_word(c.word), c.mode) << c.word;
+}
+
+}  // namespace
+}  // namespace tb
