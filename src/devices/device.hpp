@@ -8,7 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/key.hpp"
 
 namespace tb {
 
@@ -42,6 +45,7 @@ struct DeviceSettings {
     int16_t placement = 5;
     int16_t rotation = 0;
     int16_t window_mode = 0;  // 0 none, 1 all windows, 2 one window
+    int32_t windows_across = 0, windows_down = 0;  // window tiling
 };
 
 // Requests a driver makes at a page end.
@@ -56,6 +60,10 @@ enum PageAction : int16_t {
 struct PageRequest {
     int16_t page_action = kPageActionNone;
     std::array<int32_t, 4> zoom_window{};  // x1, y1, x2, y2
+    // What the page shows, set by the engine before each end_page (plot
+    // units): the window the transform was set up for and the plot extent.
+    std::array<int32_t, 4> current_window{};
+    std::array<int32_t, 2> plot_extent{};
 };
 
 // end_page kinds.
@@ -63,9 +71,12 @@ constexpr int16_t kEndPageMore = 3;  // another page follows
 constexpr int16_t kEndPageLast = 4;  // the last page of the plot has ended
 
 // What a driver is given: the engine's shared state it may read and write.
+// open_device may change the job values copies, scale, placement, rotation
+// and window_mode of the settings (the screen previews force theirs); the
+// engine plots with them from then on.
 struct DeviceContext {
     DeviceDescription& desc;
-    const DeviceSettings& settings;
+    DeviceSettings& settings;
     PageRequest& request;
     Console& console;
 };
@@ -89,6 +100,9 @@ public:
     virtual void fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         (void)x1; (void)y1; (void)x2; (void)y2;
     }
+    // The engine's keyboard check between records: a waiting key, taken
+    // out, or nothing. Drivers that show their own screen take it there.
+    virtual std::optional<Key> key_check();
 
 protected:
     DeviceContext ctx_;

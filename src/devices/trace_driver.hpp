@@ -25,6 +25,7 @@ public:
     void end_page(int16_t kind) override;
     void close_device() override;
     void fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    std::optional<Key> key_check() override { return inner_->key_check(); }  // not a driver call: not logged
 
     DeviceDriver& inner() { return *inner_; }
 

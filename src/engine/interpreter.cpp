@@ -128,6 +128,14 @@ void plot_size(Engine& e, int32_t w, int32_t h) {
     set_up_transform(e, 0, 0, w, h);
 }
 
+// end_page, with what the page shows for a driver that saves or restores views.
+void call_end_page(Engine& e, int16_t kind) {
+    const Box& w = e.xf.window;
+    e.req.current_window = {w.xmin, w.ymin, w.xmax, w.ymax};
+    e.req.plot_extent = e.xf.plot_extent;
+    e.driver->end_page(kind);
+}
+
 // The page end handler turns its record into a page start when plotting goes
 // on; a page end left as it is ends the plot.
 void page_end(Engine& e, Record& r) {
@@ -147,14 +155,14 @@ void page_end(Engine& e, Record& r) {
     }
 
     if (last != 1) {
-        e.driver->end_page(kEndPageMore);
+        call_end_page(e, kEndPageMore);
         reset_drawing_state(e);
         if (req.page_action == kPageActionAbort) {
             req.page_action = kPageActionNone;
             return;
         }
     } else {
-        e.driver->end_page(kEndPageLast);
+        call_end_page(e, kEndPageLast);
         if (req.page_action <= kPageActionNone) {
             req.page_action = kPageActionNone;
             return;
@@ -252,7 +260,7 @@ PlotOutcome run_plot(Engine& e) {
             // Ends as the final page end does, without re-running a record.
             out.end = PlotEnd::damaged;
             out.message = early_end_message(e, s);
-            e.driver->end_page(kEndPageLast);
+            call_end_page(e, kEndPageLast);
             return out;
         }
         ++e.records_read;

@@ -60,7 +60,7 @@ std::string cp437_text(std::string_view bytes) {
 }
 
 bool keyboard_check(Engine& e) {
-    std::optional<Key> key = e.console.key_check();
+    std::optional<Key> key = e.driver->key_check();
     if (!key || key->scan != scan::kEsc) return false;
     // The screen devices stop at once: their picture is the only display.
     if (e.job.device_type == 0 || e.job.device_type == 1) return true;

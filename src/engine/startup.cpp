@@ -137,6 +137,8 @@ void install_driver(Engine& e) {
     e.dev.placement = j.placement;
     e.dev.rotation = j.rotation;
     e.dev.window_mode = j.window_mode;
+    e.dev.windows_across = j.windows_across;
+    e.dev.windows_down = j.windows_down;
     e.desc = DeviceDescription{};
     e.desc.solid_default = 0;
     e.desc.orientation = j.rotation == 1 ? 1 : 0;
@@ -147,6 +149,18 @@ void install_driver(Engine& e) {
                   std::string(device_type_label(j.device_type)) + ") in this tb-plot.\n",
               "Plot aborted.\n\n", prompt},
              2);
+}
+
+// The job values a driver changed in open_device (the screen previews force
+// theirs) become the job's.
+void take_driver_job_values(Engine& e, const DeviceSettings& given) {
+    JobSettings& j = e.job;
+    const DeviceSettings& d = e.dev;
+    if (d.copies != given.copies) j.copies = d.copies;
+    if (d.scale != given.scale) j.scale = d.scale;
+    if (d.placement != given.placement) j.placement = d.placement;
+    if (d.rotation != given.rotation) j.rotation = d.rotation;
+    if (d.window_mode != given.window_mode) j.window_mode = d.window_mode;
 }
 
 }  // namespace
@@ -225,7 +239,9 @@ void plot_open_file(Engine& e) {
         report(e.console, Message::ShadingMemory);
     }
     install_driver(e);
+    DeviceSettings given = e.dev;
     e.driver->open_device();
+    take_driver_job_values(e, given);
 
     try {
         e.render->load_fonts_and_symbols(e);
