@@ -1,0 +1,59 @@
+#include "aps/convert.hpp"
+
+#include <array>
+
+#include "dad/opcodes.hpp"
+#include "dad/reader.hpp"
+
+namespace tb::aps {
+
+ConvertResult decode_to_dad(Decoder& decoder, dad::RecordWriter& out, bool insert_spool_header) {
+    ConvertResult result;
+    dad::Record record;
+    for (;;) {
+        DecodeStatus s = decoder.read_record(record);
+        if (s == DecodeStatus::end) {
+            result.outcome = Outcome::no_final_page_end;
+            return result;
+        }
+        if (s == DecodeStatus::error) {
+            result.message = decoder.error().message;
+            return result;
+        }
+        if (result.records == 0 && insert_spool_header &&
+            !(record.opcode == dad::kSpoolHeader && record.raw_count == dad::spool::kCount)) {
+            static constexpr std::array<int32_t, dad::spool::kCount> kEmpty{};
+            if (!out.write(dad::kSpoolHeader, kEmpty)) {
+                result.message = out.error();
+                return result;
+            }
+        }
+        if (!out.write(record)) {
+            result.message = out.error();
+            return result;
+        }
+        ++result.records;
+        if (dad::is_final_page_end(record)) {
+            result.outcome = Outcome::complete;
+            return result;
+        }
+    }
+}
+
+bool convert_for_plot(std::FILE* aps, std::FILE* dad, std::string& why) {
+    FileInput in(aps);
+    Decoder decoder(in);
+    if (!decoder.open()) {
+        why = "The APS file cannot be converted: " + decoder.error().message + ".\n";
+        return false;
+    }
+    dad::RecordWriter writer(dad);
+    ConvertResult r = decode_to_dad(decoder, writer, false);
+    if (r.outcome == Outcome::failed) {
+        why = "The APS file cannot be converted: " + r.message + ".\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tb::aps

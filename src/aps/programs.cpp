@@ -1,0 +1,158 @@
+#include "aps/programs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <memory>
+
+#include "aps/convert.hpp"
+#include "aps/decoder.hpp"
+#include "aps/encoder.hpp"
+#include "dad/byte_source.hpp"
+#include "dad/writer.hpp"
+
+namespace tb::aps {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+size_t extension_start(const std::string& name) {
+    size_t base = name.find_last_of('/');
+    base = base == std::string::npos ? 0 : base + 1;
+    return name.find('.', base);
+}
+
+// True when path names the file open on fd (the output would destroy the input).
+bool same_file(int fd, const std::string& path) {
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void say(std::FILE* console, const std::string& text) { std::fputs(text.c_str(), console); }
+
+}  // namespace
+
+bool has_extension(const std::string& name) { return extension_start(name) != std::string::npos; }
+
+std::string replace_extension(const std::string& name, const char* ext) {
+    size_t dot = extension_start(name);
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
+    if (args.size() < 2) {
+        say(console,
+            "\nThis program converts DOS resident DAD plotfiles\n"
+            "into ASCII transfer format (APS).\n\n"
+            "Usage : bin2aps <filename>\n");
+        return kExitUsage;
+    }
+    const std::string& name = args[1];
+    std::string in_name = has_extension(name) ? name : name + ".dad";
+    std::string out_name = replace_extension(name, ".aps");
+
+    say(console, "Opening input file " + in_name + "\n");
+    int fd = ::open(in_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        say(console, "Failed to open input file " + in_name + "\n");
+        return kExitFailed;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } in_closer{fd};
+
+    say(console, "Opening output file " + out_name + "\n");
+    if (same_file(fd, out_name)) {
+        say(console, "Output file " + out_name + " would overwrite the input file.\n");
+        return kExitFailed;
+    }
+    FilePtr out(std::fopen(out_name.c_str(), "wb"));
+    if (!out) {
+        say(console, "Failed to open output file " + out_name + "\n");
+        return kExitFailed;
+    }
+
+    dad::FileSource source(fd);
+    Encoder encoder(out.get());
+    EncodeResult r = encode_dad(source, encoder);
+    std::string why = r.message;
+    bool ok = r.ok && encoder.finish(why);
+    if (std::fclose(out.release()) != 0 && ok) {
+        ok = false;
+        why = "write failed";
+    }
+    if (!ok) {
+        std::remove(out_name.c_str());
+        say(console, "Failed to convert " + in_name + ": " + why + ".\n");
+        say(console, "Output file " + out_name + " removed.\n");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
+    if (args.size() < 2) {
+        say(console,
+            "\nThis program converts DOS resident ASCII transfer\n"
+            "format (APS) plotfiles into DAD format, ready for\n"
+            "use with TB-PLOT.\n\n"
+            "Usage : aps2bin <filename>\n");
+        return kExitUsage;
+    }
+    const std::string& name = args[1];
+    std::string in_name = has_extension(name) ? name : name + ".aps";
+    std::string out_name = replace_extension(in_name, ".dad");
+
+    FilePtr in(std::fopen(in_name.c_str(), "r"));
+    FileInput text(in.get());
+    Decoder decoder(text);
+    if (!in || (!decoder.open() && decoder.error().fault == DecodeFault::no_header)) {
+        say(console, "Failed to find input file " + in_name + ".\nProgram aborted.\n");
+        return kExitFailed;
+    }
+    if (decoder.error().fault != DecodeFault::none) {
+        say(console, "Failed to read the header of " + in_name + ": " + decoder.error().message +
+                         ".\nProgram aborted.\n");
+        return kExitFailed;
+    }
+    say(console, "\nOpened file " + in_name + " for input\n");
+
+    if (same_file(fileno(in.get()), out_name)) {
+        say(console, "Output file " + out_name + " would overwrite the input file.\nProgram aborted.\n");
+        return kExitFailed;
+    }
+    FilePtr out(std::fopen(out_name.c_str(), "wb"));
+    if (!out) {
+        say(console, "Failed to open output file " + out_name + ".\nProgram aborted.\n");
+        return kExitFailed;
+    }
+    say(console, "Opened file " + out_name + " for output\n");
+
+    dad::RecordWriter writer(out.get());
+    ConvertResult r = decode_to_dad(decoder, writer, true);
+    bool closed = std::fclose(out.release()) == 0;
+    in.reset();
+    std::string records = std::to_string(r.records) + (r.records == 1 ? " record" : " records");
+    if (r.outcome == Outcome::failed) {
+        say(console, "Failed to convert " + in_name + ": " + r.message + ".\n");
+        say(console, "The " + records + " converted before are kept in " + out_name + ".\n");
+        return kExitFailed;
+    }
+    if (!closed) {
+        say(console, "Failed to write output file " + out_name + ".\n");
+        return kExitFailed;
+    }
+    if (r.outcome == Outcome::no_final_page_end)
+        say(console, "Warning: " + in_name + " ends before the final page end record; " + records +
+                         " converted.\n");
+    return kExitOk;
+}
+
+}  // namespace tb::aps

@@ -1,0 +1,35 @@
+// bin2aps and aps2bin: file names, messages and exit statuses. Messages go
+// to the given stream (standard output in the programs).
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tb::aps {
+
+// Exit statuses of both programs.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitFailed = 2;
+
+// The extension is everything from the first '.' of the name's last path
+// component, so that "../plots/job" has none.
+bool has_extension(const std::string& name);
+// name with its extension (if any) replaced by ext.
+std::string replace_extension(const std::string& name, const char* ext);
+
+// bin2aps NAME: the DAD file NAME (NAME.dad when it has no extension) into
+// the APS file of the same name with ".aps". A record that cannot be
+// written (a value of magnitude 2^24 or more, a damaged record) refuses the
+// file: the partial output is removed. 0 done, 1 usage, 2 failed.
+int run_bin2aps(const std::vector<std::string>& args, std::FILE* console);
+
+// aps2bin NAME: the APS file NAME (NAME.aps when it has no extension) into
+// the DAD file of the same name with ".dad", with an empty spool header
+// put in front when the first record is not one. A decoding fault stops
+// the conversion and keeps the records written so far. 0 done (also when
+// the data end before the final page end record, with a warning), 1 usage,
+// 2 failed.
+int run_aps2bin(const std::vector<std::string>& args, std::FILE* console);
+
+}  // namespace tb::aps
