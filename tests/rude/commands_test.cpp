@@ -25,9 +25,9 @@ std::string sixteen() {
     return t;
 }
 
-class Commands : public test::RudeTest {};
+class RudeCommands : public test::RudeTest {};
 
-TEST_F(Commands, AddAppendsTheFieldsEachDeviceTypeAsksFor) {
+TEST_F(RudeCommands, AddAppendsTheFieldsEachDeviceTypeAsksFor) {
     struct Case {
         const char* keys;
         const char* line;  // the entry appended
@@ -54,7 +54,7 @@ TEST_F(Commands, AddAppendsTheFieldsEachDeviceTypeAsksFor) {
     }
 }
 
-TEST_F(Commands, FieldDialogsShowTheirChoicesWithTheAnswerBehindThePrompt) {
+TEST_F(RudeCommands, FieldDialogsShowTheirChoicesWithTheAnswerBehindThePrompt) {
     set_cfg("1\n0 -1 0\n");
     run("ADD\n5\n2\n3\nR\nEND\n");
     const auto dialogs = with_title(" TAMBRIX RUDE Device Window ");
@@ -88,7 +88,7 @@ TEST_F(Commands, FieldDialogsShowTheirChoicesWithTheAnswerBehindThePrompt) {
     EXPECT_EQ(row_text(file[3], 5), inner("  Enter configuration file name ---> "));
 }
 
-TEST_F(Commands, RejectedInputShowsItsErrorAndChangesNothing) {
+TEST_F(RudeCommands, RejectedInputShowsItsErrorAndChangesNothing) {
     struct Case {
         std::string table;
         std::string keys;
@@ -124,7 +124,7 @@ TEST_F(Commands, RejectedInputShowsItsErrorAndChangesNothing) {
         set_cfg(c.table);
         waits_.clear();
         // After the Error Window's key, the loop goes on: DISplay is shown.
-        EXPECT_EQ(run(c.keys + "K" + "DIS\n\nQUIT\n"), 0);
+        EXPECT_EQ(run(c.keys + "K" + "DIS\n\nEND\n"), 0);
         const auto errors = with_title(" TAMBRIX RUDE Error Window ");
         ASSERT_EQ(errors.size(), 1u);
         const TextScreen& e = errors[0];
@@ -141,7 +141,7 @@ TEST_F(Commands, RejectedInputShowsItsErrorAndChangesNothing) {
     }
 }
 
-TEST_F(Commands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
+TEST_F(RudeCommands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
     set_cfg(kThree);
     run("DEL 0\n\nEND\n");
     const TextScreen& e = with_title(" TAMBRIX RUDE Error Window ").at(0);
@@ -166,7 +166,7 @@ TEST_F(Commands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
     EXPECT_EQ(cell_attr(last.at(4, 21)), 0x1F);
 }
 
-TEST_F(Commands, AddOnAFullTableAsksNothing) {
+TEST_F(RudeCommands, AddOnAFullTableAsksNothing) {
     set_cfg(sixteen());
     EXPECT_EQ(run("ADD\n\nEND\n"), 0);
     ASSERT_EQ(waits_.size(), 3u);  // the command, the Error Window's key, END
@@ -175,7 +175,7 @@ TEST_F(Commands, AddOnAFullTableAsksNothing) {
     EXPECT_EQ(cfg(), sixteen());
 }
 
-TEST_F(Commands, DeleteMovesTheLaterEntriesUp) {
+TEST_F(RudeCommands, DeleteMovesTheLaterEntriesUp) {
     set_cfg(kThree);
     EXPECT_EQ(run("DEL 2\nEND\n"), 0);
     EXPECT_EQ(cfg(), "2\n0 -1 0\n3 3 103 cc.cfg\n");
@@ -187,13 +187,13 @@ TEST_F(Commands, DeleteMovesTheLaterEntriesUp) {
     EXPECT_EQ(cfg(), "2\n0 -1 0\n2 0 0 tb-hpgl.cfg\n");
 }
 
-TEST_F(Commands, ModifyReplacesTheEntryByTheNewType) {
+TEST_F(RudeCommands, ModifyReplacesTheEntryByTheNewType) {
     set_cfg(kThree);
     EXPECT_EQ(run("MOD 3\n2\nmodify 2\n4\n5\n2\nC\ny\nnew.cfg\nEND\n"), 0);
     EXPECT_EQ(cfg(), "3\n0 -1 0\n3 4 2 new.cfg\n1 -1 0\n");
 }
 
-TEST_F(Commands, QuitLeavesTheFileAsItWas) {
+TEST_F(RudeCommands, QuitLeavesTheFileAsItWas) {
     const std::string hand_made = "3\r\n0 -1 0\r\n2 0 0 tb-hpgl.cfg\r\n3 3 103 cc.cfg\r\nextra line\r\n";
     set_cfg(hand_made);
     EXPECT_EQ(run("DEL 1\nADD\n2\nQUIT\n"), 0);
@@ -203,7 +203,7 @@ TEST_F(Commands, QuitLeavesTheFileAsItWas) {
     EXPECT_EQ(cell_attr(final_.at(0, 0)), 0x07);
 }
 
-TEST_F(Commands, EndAndAnEmptyLineStoreTheTable) {
+TEST_F(RudeCommands, EndAndAnEmptyLineStoreTheTable) {
     const std::string hand_made = "2\r\n2 0 0 tb-hpgl.cfg\r\n0 -1 0\r\nextra line\r\n";
     for (const char* keys : {"END\n", "end of session\n", "\n", ""}) {
         SCOPED_TRACE(keys);

@@ -18,9 +18,9 @@ std::string inner(const std::string& text) {
     return "║" + s + "║";
 }
 
-class Startup : public test::RudeTest {};
+class RudeStartup : public test::RudeTest {};
 
-TEST_F(Startup, BannerAndCommandWindow) {
+TEST_F(RudeStartup, BannerAndCommandWindow) {
     set_cfg("1\n0 -1 0\n");
     EXPECT_EQ(run("QUIT\n"), 0);
     const TextScreen& s = waits_.at(0);
@@ -35,7 +35,7 @@ TEST_F(Startup, BannerAndCommandWindow) {
     EXPECT_EQ(s.cursor_row(), 13);
 }
 
-TEST_F(Startup, DecliningCreationEndsWithoutAFile) {
+TEST_F(RudeStartup, DecliningCreationEndsWithoutAFile) {
     for (const char* answer : {"N\n", "no\n", "\n", " y\n", ""}) {
         SCOPED_TRACE(answer);
         waits_.clear();
@@ -51,7 +51,7 @@ TEST_F(Startup, DecliningCreationEndsWithoutAFile) {
     EXPECT_EQ(cell_attr(w.at(5, 2)), 0x60);
 }
 
-TEST_F(Startup, AgreeingCreatesTheDefaultFileWhichQuitKeeps) {
+TEST_F(RudeStartup, AgreeingCreatesTheDefaultFileWhichQuitKeeps) {
     EXPECT_EQ(run("yes\n\nQUIT\n"), 0);
     EXPECT_EQ(cfg(), "1\n0 -1 0\n");
     ASSERT_EQ(waits_.size(), 3u);  // the answer, the key, the command
@@ -65,7 +65,7 @@ TEST_F(Startup, AgreeingCreatesTheDefaultFileWhichQuitKeeps) {
     EXPECT_EQ(cfg(), "2\n0 -1 0\n5 5 0\n");
 }
 
-TEST_F(Startup, CreationThatFailsSaysSoAndLeavesWhatIsThere) {
+TEST_F(RudeStartup, CreationThatFailsSaysSoAndLeavesWhatIsThere) {
     // A dangling link: nothing to read, and nothing may be written through it.
     fs::create_symlink(home_ / "elsewhere" / "tb-plot.cfg", home_ / "tb-plot.cfg");
     EXPECT_EQ(run("y\n\n"), 0);
@@ -75,7 +75,7 @@ TEST_F(Startup, CreationThatFailsSaysSoAndLeavesWhatIsThere) {
     EXPECT_FALSE(fs::exists(home_ / "elsewhere"));
 }
 
-TEST_F(Startup, ADamagedFileIsShownAndLeftAlone) {
+TEST_F(RudeStartup, ADamagedFileIsShownAndLeftAlone) {
     struct Case {
         std::string text, error;
     } cases[] = {
@@ -101,14 +101,14 @@ TEST_F(Startup, ADamagedFileIsShownAndLeftAlone) {
     }
 }
 
-TEST_F(Startup, AFileFoundAlongPathIsRewrittenThere) {
+TEST_F(RudeStartup, AFileFoundAlongPathIsRewrittenThere) {
     spit(home_ / "bin" / "tb-plot.cfg", "2\n0 -1 0\n1 -1 0\n");
     EXPECT_EQ(run("DEL 1\nEND\n"), 0);
     EXPECT_EQ(slurp(home_ / "bin" / "tb-plot.cfg"), "1\n1 -1 0\n");
     EXPECT_FALSE(fs::exists(home_ / "tb-plot.cfg"));
 }
 
-TEST_F(Startup, AStoreThatFailsIsReportedAndTheOldFileKept) {
+TEST_F(RudeStartup, AStoreThatFailsIsReportedAndTheOldFileKept) {
     fs::create_directory(home_ / "cfgdir");
     spit(home_ / "cfgdir" / "tb-plot.cfg", "1\n0 -1 0\n");
     ::setenv("PATH", (home_ / "cfgdir").c_str(), 1);
@@ -127,7 +127,7 @@ TEST_F(Startup, AStoreThatFailsIsReportedAndTheOldFileKept) {
         << output_;
 }
 
-TEST_F(Startup, MoreThanSixteenPlottersAreCutWithANotice) {
+TEST_F(RudeStartup, MoreThanSixteenPlottersAreCutWithANotice) {
     std::string text = "18\n";
     for (int i = 0; i < 18; ++i) text += "1 -1 0\n";
     set_cfg(text);

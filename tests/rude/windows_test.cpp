@@ -16,9 +16,9 @@ std::string inner(const std::string& text) {
     return "║" + s + "║";
 }
 
-class Windows : public test::RudeTest {};
+class RudeWindows : public test::RudeTest {};
 
-TEST_F(Windows, HelpOnEveryFormOfTheWord) {
+TEST_F(RudeWindows, HelpOnEveryFormOfTheWord) {
     const std::vector<std::string> help{
         "  Available commands are :",
         "",
@@ -49,7 +49,7 @@ TEST_F(Windows, HelpOnEveryFormOfTheWord) {
     }
 }
 
-TEST_F(Windows, DeviceListInTheRollAndCutSheetForms) {
+TEST_F(RudeWindows, DeviceListInTheRollAndCutSheetForms) {
     set_cfg("4\n0 -1 0\n2 0 0 tb-hpgl.cfg\n3 3 103 cc.cfg\n4 5 5\n");
     EXPECT_EQ(run("display\n\nEND\n"), 0);
     const auto shown = with_title(" TAMBRIX RUDE Device Window ");
@@ -73,7 +73,7 @@ TEST_F(Windows, DeviceListInTheRollAndCutSheetForms) {
     EXPECT_EQ(cell_attr(shown[0].at(10, 20)), 0x3F);
 }
 
-TEST_F(Windows, DeviceListOfSixteenScrollsOnlyItsFirstBlankLine) {
+TEST_F(RudeWindows, DeviceListOfSixteenScrollsOnlyItsFirstBlankLine) {
     std::string text = "16\n";
     for (int i = 0; i < 16; ++i) text += "2 " + std::to_string(i % 6) + " 0\n";
     set_cfg(text);
