@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace tb {
 namespace {
 
@@ -61,6 +65,41 @@ TEST(HpglConfig, PageWordsCompareOverEightCharacters) {
                           Case{"PENDOWNS", kPagePrompt}, Case{"PENDOW", kPagePrompt}, Case{"stream", kPageStream},
                           Case{"STREAMS", kPagePrompt}, Case{"AUTO", kPagePrompt}})
         EXPECT_EQ(hpgl_page_mode_from_word(c.word), c.mode) << c.word;
+}
+
+}  // namespace
+}  // namespace tb
+
+namespace tb {
+namespace {
+
+std::string example_text() {
+    std::ifstream in(std::string(TB_SOURCE_DIR) + "/data/dist/tb-hpgl.exa", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(HpglConfig, TheDistributedExampleSetsWhatItSaysAndItsRemarksAreSkipped) {
+    const std::string text = example_text();
+    ASSERT_FALSE(text.empty());
+    const HpglConfig cfg = parse_hpgl_config(text);
+    EXPECT_EQ(cfg.pens, 8);
+    EXPECT_EQ(cfg.page_mode, kPageNotReady);
+    EXPECT_EQ(cfg.p1p2, (P{603, 521, 10603, 7721}));
+    EXPECT_EQ(cfg.shade, 10);
+
+    // No word of a remark acts as a keyword: a setting after it still counts.
+    std::istringstream lines(text);
+    int remarks = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] != '#') continue;
+        ++remarks;
+        const HpglConfig after = parse_hpgl_config(line + "\nshade 77\n");
+        EXPECT_FALSE(after.pens || after.page_mode || after.p1p2) << line;
+        EXPECT_EQ(after.shade, 77) << line;
+    }
+    EXPECT_GT(remarks, 10);
 }
 
 }  // namespace
