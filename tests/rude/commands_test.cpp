@@ -144,7 +144,7 @@ TEST_F(RudeCommands, RejectedInputShowsItsErrorAndChangesNothing) {
 TEST_F(RudeCommands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
     set_cfg(kThree);
     run("DEL 0\n\nEND\n");
-    const TextScreen& e = with_title(" TAMBRIX RUDE Error Window ").at(0);
+    const TextScreen e = with_title(" TAMBRIX RUDE Error Window ").at(0);
     // Command window: inner rows from screen row 12; the first prompt is on inner row 1.
     EXPECT_EQ(row_text(e, 13, 1, 10), " > DEL 0  ");
     EXPECT_EQ(cell_attr(e.at(2, 13)), 0x1F);  // the prompt keeps its colours
@@ -159,7 +159,7 @@ TEST_F(RudeCommands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
     std::string keys;
     for (int i = 0; i < 10; ++i) keys += "DIS\n\n";  // prompts on inner rows 1 to 10
     run(keys + "xyz\n\nQUI\n");
-    const TextScreen& last = with_title(" TAMBRIX RUDE Error Window ").at(0);
+    const TextScreen last = with_title(" TAMBRIX RUDE Error Window ").at(0);
     EXPECT_EQ(row_text(last, 22, 1, 8), " > xyz  ");
     for (int col = 4; col < 7; ++col) EXPECT_EQ(cell_attr(last.at(col, 22)), 0x4F) << col;
     EXPECT_EQ(row_text(last, 21, 1, 8), " > DIS  ");

@@ -78,7 +78,7 @@ TEST_F(RudeWindows, DeviceListOfSixteenScrollsOnlyItsFirstBlankLine) {
     for (int i = 0; i < 16; ++i) text += "2 " + std::to_string(i % 6) + " 0\n";
     set_cfg(text);
     run("DIS\n\nEND\n");
-    const TextScreen& s = with_title(" TAMBRIX RUDE Device Window ").at(0);
+    const TextScreen s = with_title(" TAMBRIX RUDE Device Window ").at(0);
     EXPECT_EQ(row_text(s, 1), inner("  There are 16 plotters on the system :"));
     EXPECT_EQ(row_text(s, 21), inner("  16       Hewlett Packard Plotter        com1        N/A           None"));
     EXPECT_EQ(row_text(s, 23), inner("  Press any key to continue ....."));
