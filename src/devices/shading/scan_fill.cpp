@@ -127,11 +127,10 @@ EdgeWalk activate(const EdgeRecord& r, int64_t y) {
 // To the next scan line. Written without a branch: the carry is taken on
 // about every other line of a sloping edge and would be mispredicted.
 void advance(EdgeWalk& w) {
-    w.x += w.step;
-    w.error += w.twice_remainder;
-    const int64_t carry = w.error >= w.dy;
-    w.x += carry * w.direction;
-    w.error -= carry * 2 * w.dy;
+    const int64_t error = w.error + w.twice_remainder;
+    const int64_t carry = -static_cast<int64_t>(error >= w.dy);  // all ones or 0
+    w.x += w.step + (w.direction & carry);
+    w.error = error - ((2 * w.dy) & carry);
 }
 
 // The scan lines, one after the other: drop the edges that end on the line
@@ -202,15 +201,19 @@ private:
             incoming_[p] = w;
         }
         if (incoming_.empty()) return;
-        // From the back, in place: entries left of the first newcomer stay.
+        // From the back, in place: each newcomer goes before the first entry
+        // of greater x, and the entries from there on move up in one block.
         std::size_t i = active_.size(), j = incoming_.size();
         active_.resize(i + j);
-        std::size_t k = i + j;
+        EdgeWalk* const list = active_.data();
+        auto greater = [](int64_t x, const EdgeWalk& e) { return x < e.x; };
         while (j > 0) {
-            if (i > 0 && active_[i - 1].x > incoming_[j - 1].x)
-                active_[--k] = active_[--i];
-            else
-                active_[--k] = incoming_[--j];
+            const EdgeWalk& w = incoming_[j - 1];
+            const std::size_t p = static_cast<std::size_t>(std::upper_bound(list, list + i, w.x, greater) - list);
+            std::copy_backward(list + p, list + i, list + i + j);
+            list[p + j - 1] = w;
+            i = p;
+            --j;
         }
     }
 
@@ -218,9 +221,10 @@ private:
     void draw_spans(int64_t y) {
         const std::size_t pairs = active_.size() / 2;
         if (params_.solid) {
+            const int32_t device_y = saturate32(y);
             for (std::size_t i = 0; i < pairs; ++i) {
                 const EdgeWalk& left = active_[2 * i];
-                draw_solid_span(left.x + left.vertical, active_[2 * i + 1].x - left.vertical, y);
+                draw_solid_span(left.x + left.vertical, active_[2 * i + 1].x - left.vertical, device_y);
             }
         } else {
             for (std::size_t i = 0; i < pairs; ++i)
@@ -229,10 +233,10 @@ private:
     }
 
     // Device units; a vertical left edge insets both ends by one.
-    void draw_solid_span(int64_t x_start, int64_t x_end, int64_t y) {
+    void draw_solid_span(int64_t x_start, int64_t x_end, int32_t y) {
         if (x_start > x_end) return;
-        host_.move_to(saturate32(x_start), saturate32(y));
-        host_.draw_to(saturate32(x_end), saturate32(y));
+        host_.move_to(saturate32(x_start), y);
+        host_.draw_to(saturate32(x_end), y);
     }
 
     // Hatch frame, one unit inside both crossings; turned back into plot
