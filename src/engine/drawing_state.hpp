@@ -39,9 +39,8 @@ struct AreaState {
     int16_t pattern = 0;     // 1..20
     int16_t pen = 0;
     int16_t edge_seen = 0;   // a real (not boundary) edge was recorded
-    int16_t saved_pen = 0;   // the pen to return to after shading
+    int32_t dropped = 0;     // edges that did not fit in the store
     std::vector<Edge>* store = nullptr;  // where edges go
-    size_t edge_count() const { return store ? store->size() : 0; }
 };
 
 struct DrawingState {

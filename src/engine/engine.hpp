@@ -34,7 +34,7 @@ struct Tiling {
 };
 
 struct Engine {
-    explicit Engine(Console& con) : console(con), reader(file) {}
+    explicit Engine(Console& con) : console(con), reader(file) { draw.area.store = &shading_edges; }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -60,8 +60,10 @@ struct Engine {
     dad::Record rec;
     dad::Record scratch;  // records read while searching for a page
 
-    // Edges of the area being collected.
+    // Edges of the area being collected, and the private store of the
+    // outline of a thick line.
     std::vector<Edge> shading_edges;
+    std::vector<Edge> thick_line_edges;
 
     // When above 0, the plot ends after this many records have been read
     // (for running untrusted files with bounded work).

@@ -13,6 +13,7 @@
 #include "common/plotter_codes.hpp"
 #include "config/config_file.hpp"
 #include "dad/opcodes.hpp"
+#include "engine/areas.hpp"
 #include "engine/interpreter.hpp"
 #include "engine/messages.hpp"
 #include "platform/console.hpp"
@@ -234,7 +235,7 @@ void plot_open_file(Engine& e) {
     apply_spool_header(e);
     try {
         e.shading_edges.clear();
-        e.shading_edges.reserve(40000 / sizeof(Edge));
+        e.shading_edges.reserve(kInitialAreaEdges);
     } catch (const std::bad_alloc&) {
         report(e.console, Message::ShadingMemory);
     }

@@ -51,12 +51,19 @@ inline Geometry hpgl_like(int32_t px, int32_t py, bool turned = false) {
 class RecordingDriver final : public DeviceDriver {
 public:
     RecordingDriver(DeviceContext ctx, std::vector<std::string>& log, Geometry upright, Geometry turned,
-                    std::vector<PageRequest> requests)
-        : DeviceDriver(ctx), log_(log), upright_(upright), turned_(turned), requests_(std::move(requests)) {}
+                    std::vector<PageRequest> requests, bool solid_default = false)
+        : DeviceDriver(ctx),
+          log_(log),
+          upright_(upright),
+          turned_(turned),
+          requests_(std::move(requests)),
+          solid_default_(solid_default) {}
 
     void open_device() override {
         log_.push_back("open_device");
         ctx_.desc.hatch_base_spacing = upright_.hatch;
+        ctx_.desc.solid_fill_spacing = 10;
+        ctx_.desc.solid_default = solid_default_;
     }
     void set_scaling() override {
         log_.push_back("set_scaling");
@@ -87,6 +94,7 @@ private:
     Geometry upright_, turned_;
     std::vector<PageRequest> requests_;
     size_t next_ = 0;
+    bool solid_default_;
 };
 
 // What the render services were asked for, so that tests can see the records
@@ -186,7 +194,7 @@ protected:
         engine_->make_driver = [this](int type, DeviceContext ctx) -> std::unique_ptr<DeviceDriver> {
             driver_types.push_back(type);
             if (no_driver) return nullptr;
-            return std::make_unique<RecordingDriver>(ctx, log, upright, turned, requests);
+            return std::make_unique<RecordingDriver>(ctx, log, upright, turned, requests, solid_default);
         };
         Startup s;
         s.start_tb_vaze = [this](const std::vector<std::string>& a, std::string*) {
@@ -213,6 +221,7 @@ protected:
     Geometry upright, turned = Geometry{0, 1, 1, 0, 0, 0, 2100, 2970, 0, 0, 2970, 2100, 100};
     std::vector<PageRequest> requests;
     bool no_driver = false;
+    bool solid_default = false;  // the device fills default areas solid
     bool tb_vaze_starts = false;
     std::vector<std::string> log;
     std::vector<std::string> render_log;
