@@ -2,6 +2,7 @@
 #include "rude/rude_app.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "common/exit_request.hpp"
@@ -79,7 +80,9 @@ void creation_dialog(RudeState& s) {
 // A damaged file is shown and left alone: editing a table that was only
 // partly read would write the rest of it away at END.
 [[noreturn]] void refuse_unreadable(RudeState& s, const LoadResult& r) {
-    const std::string where = "  (" + r.path + ")\n";
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(r.path, ec);
+    const std::string where = "  (" + (ec ? r.path : full.lexically_normal().string()) + ")\n";
     Window* w = open_full_width(s, 0, kBannerBottom, kErrorAttr, kErrorTitle);
     if (w) {
         s.kit.wputs(w, kUnreadableHeading);
@@ -163,9 +166,14 @@ bool command_loop(RudeState& s) {
         s.kit.wputs(s.command, kPrompt);
         int col = 0, row = 0;
         s.kit.wgetpos(s.command, &col, &row);
-        // Enter on the last line scrolls the window: the line will stand one higher.
-        if (row == s.command->last_row) row = s.command->last_row - 1;
+        // Where the line stands once it is entered: one row higher for every
+        // time the window scrolled meanwhile (Enter on the last line, or a
+        // long line wrapping there).
+        const long scrolls = s.command->scrolls;
         const std::string line = read_line(s, s.command);
+        const long moved = s.command->scrolls - scrolls;
+        if (moved > row) row = col = 0;
+        else row -= static_cast<int>(moved);
         if (line.empty()) return false;
         const Command command = match_command(line);
         int error = kNotRecognised;

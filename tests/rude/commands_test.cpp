@@ -164,6 +164,19 @@ TEST_F(RudeCommands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
     for (int col = 4; col < 7; ++col) EXPECT_EQ(cell_attr(last.at(col, 22)), 0x4F) << col;
     EXPECT_EQ(row_text(last, 21, 1, 8), " > DIS  ");
     EXPECT_EQ(cell_attr(last.at(4, 21)), 0x1F);
+
+    // A line wrapping on the last line scrolls twice: marked where it stands.
+    waits_.clear();
+    set_cfg(kThree);
+    const std::string line = std::string(75, 'a') + "bcd";
+    run(keys + line + "\n\nQUI\n");
+    const TextScreen wrapped = with_title(" TAMBRIX RUDE Error Window ").at(0);
+    EXPECT_EQ(row_text(wrapped, 21), "║ > " + std::string(75, 'a') + "║");
+    EXPECT_EQ(row_text(wrapped, 22), "║bcd" + std::string(75, ' ') + "║");
+    EXPECT_EQ(row_text(wrapped, 20, 1, 8), " > DIS  ");
+    EXPECT_EQ(cell_attr(wrapped.at(4, 21)), 0x4F);
+    EXPECT_EQ(cell_attr(wrapped.at(3, 22)), 0x4F);
+    EXPECT_EQ(cell_attr(wrapped.at(4, 22)), 0x1F);
 }
 
 TEST_F(RudeCommands, AddOnAFullTableAsksNothing) {
