@@ -13,10 +13,16 @@ ConvertResult decode_to_dad(Decoder& decoder, dad::RecordWriter& out, bool inser
     for (;;) {
         DecodeStatus s = decoder.read_record(record);
         if (s == DecodeStatus::end) {
-            result.outcome = Outcome::no_final_page_end;
+            if (decoder.ended_by_padding()) {
+                result.outcome = Outcome::unterminated;
+            } else {
+                result.outcome = Outcome::premature_end;
+                result.message = "the text ends before the final page end record";
+            }
             return result;
         }
         if (s == DecodeStatus::error) {
+            if (decoder.error().fault == DecodeFault::truncated) result.outcome = Outcome::premature_end;
             result.message = decoder.error().message;
             return result;
         }
@@ -49,7 +55,7 @@ bool convert_for_plot(std::FILE* aps, std::FILE* dad, std::string& why) {
     }
     dad::RecordWriter writer(dad);
     ConvertResult r = decode_to_dad(decoder, writer, false);
-    if (r.outcome == Outcome::failed) {
+    if (r.outcome == Outcome::failed || r.outcome == Outcome::premature_end) {
         why = "The APS file cannot be converted: " + r.message + ".\n";
         return false;
     }

@@ -19,9 +19,12 @@
 namespace tb::aps {
 
 enum class Outcome : uint8_t {
-    complete,           // up to and including the final page end (29 with argument 1)
-    no_final_page_end,  // the data ended at a record boundary before one
-    failed,             // a decoding fault or a write failure; see message
+    complete,       // up to and including the final page end (29 with argument 1)
+    unterminated,   // the padding ended the data before a final page end: what
+                    // bin2aps makes of a DAD file without one
+    premature_end,  // the text ran out before a final page end, at a record
+                    // boundary or inside a record: it was cut; see message
+    failed,         // a decoding fault or a write failure; see message
 };
 
 struct ConvertResult {
@@ -38,10 +41,9 @@ struct ConvertResult {
 ConvertResult decode_to_dad(Decoder& decoder, dad::RecordWriter& out, bool insert_spool_header);
 
 // tb-plot's conversion of an open APS text into an open DAD file: no spool
-// header is inserted. A text that ends at a record boundary before the
-// final page end converts (the plot ends where the data end). False with a
-// one-line reason ending in "\n" for a header, a decoding fault or a write
-// failure.
+// header is inserted. complete and unterminated texts convert (the plot
+// ends where the data end). False with a one-line reason ending in "\n"
+// for a bad header, a cut text, a decoding fault or a write failure.
 bool convert_for_plot(std::FILE* aps, std::FILE* dad, std::string& why);
 
 }  // namespace tb::aps

@@ -74,6 +74,14 @@ NumberStatus Decoder::fail(DecodeFault fault, int64_t line, int column, std::str
     return NumberStatus::error;
 }
 
+// A fault at the character just read. In the blanks that filled a short
+// line the message says so: such a value was cut with its line.
+NumberStatus Decoder::fail_here(DecodeFault fault, std::string what) {
+    if (pos_ > line_length_)
+        what += " (in the blanks that fill the line after column " + std::to_string(line_length_) + ")";
+    return fail(fault, line_no_, pos_, std::move(what));
+}
+
 bool Decoder::open() {
     auto refuse = [&](DecodeFault fault, int64_t line, std::string what) {
         fail(fault, line, 1, std::move(what));
@@ -112,7 +120,7 @@ bool Decoder::open() {
 
 bool Decoder::rest_is_padding() const {
     const unsigned char pad = static_cast<unsigned char>(code_.base + kPadValue);
-    for (int i = pos_; i < kLineLength; ++i)
+    for (int i = pos_; i < line_length_; ++i)
         if (line_[i] != pad) return false;
     return true;
 }
@@ -134,13 +142,13 @@ NumberStatus Decoder::read_number(int32_t& value) {
         int k = class_[ch];
         if (k >= 0) {
             m = (m << bits) | static_cast<unsigned>(k);
-            if (m > 0x80000000u) return fail(DecodeFault::too_large, line_no_, pos_, "the value grows past 32 bits");
+            if (m > 0x80000000u) return fail_here(DecodeFault::too_large, "the value grows past 32 bits");
             started = true;
             continue;
         }
         if (k == kPositive) {
             if (m > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-                return fail(DecodeFault::too_large, line_no_, pos_, "the value 2147483648 does not fit 32 bits");
+                return fail_here(DecodeFault::too_large, "the value 2147483648 does not fit 32 bits");
             value = static_cast<int32_t>(m);
             return NumberStatus::value;
         }
@@ -150,10 +158,10 @@ NumberStatus Decoder::read_number(int32_t& value) {
         }
         if (k == kPad && rest_is_padding()) {
             if (started) return fail(DecodeFault::truncated, line_no_, pos_, "the data end inside a value");
-            ended_ = true;
+            ended_ = padded_ = true;
             return NumberStatus::end;
         }
-        return fail(DecodeFault::bad_character, line_no_, pos_, describe(ch) + " is outside the code");
+        return fail_here(DecodeFault::bad_character, describe(ch) + " is outside the code");
     }
 }
 

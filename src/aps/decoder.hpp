@@ -7,8 +7,8 @@
 // gives back the trailing blanks (digits 0) that text channels strip. The
 // code is taken from the header at the start of the first line; the data
 // follow it and run over line ends. A "z" (value 90) where a value would
-// begin, with nothing but "z" after it on its line, is the padding of the
-// last line and ends the data.
+// begin, with nothing but "z" after it on its line (before any blanks the
+// filling added), is the padding of the last line and ends the data.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -68,11 +68,17 @@ public:
 
     const DecodeError& error() const { return error_; }
 
+    // After an end: true when the padding ended the data, false when the
+    // text simply ran out (bin2aps always pads a last line that is not full,
+    // so running out mid-line means the text was cut).
+    bool ended_by_padding() const { return padded_; }
+
 private:
     bool next_line();
     bool refill();
     bool rest_is_padding() const;
     NumberStatus fail(DecodeFault fault, int64_t line, int column, std::string what);
+    NumberStatus fail_here(DecodeFault fault, std::string what);
     DecodeStatus record_fail(DecodeFault fault, std::string what);
     bool record_value(int32_t& value);
 
@@ -90,6 +96,7 @@ private:
     Code code_{};
     int16_t class_[256] = {};
     bool ended_ = false;
+    bool padded_ = false;
     bool opened_ = false;
     int64_t record_line_ = 0;  // where the record being read starts
     int record_column_ = 0;

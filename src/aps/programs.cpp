@@ -140,8 +140,9 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
     bool closed = std::fclose(out.release()) == 0;
     in.reset();
     std::string records = std::to_string(r.records) + (r.records == 1 ? " record" : " records");
-    if (r.outcome == Outcome::failed) {
-        say(console, "Failed to convert " + in_name + ": " + r.message + ".\n");
+    if (r.outcome == Outcome::failed || r.outcome == Outcome::premature_end) {
+        const char* what = r.outcome == Outcome::failed ? "Failed to convert " : "Premature end of ";
+        say(console, what + in_name + ": " + r.message + ".\n");
         say(console, "The " + records + " converted before are kept in " + out_name + ".\n");
         return kExitFailed;
     }
@@ -149,9 +150,8 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
         say(console, "Failed to write output file " + out_name + ".\n");
         return kExitFailed;
     }
-    if (r.outcome == Outcome::no_final_page_end)
-        say(console, "Warning: " + in_name + " ends before the final page end record; " + records +
-                         " converted.\n");
+    if (r.outcome == Outcome::unterminated)
+        say(console, "Warning: " + in_name + " has no final page end record; " + records + " converted.\n");
     return kExitOk;
 }
 

@@ -27,9 +27,10 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console);
 // aps2bin NAME: the APS file NAME (NAME.aps when it has no extension) into
 // the DAD file of the same name with ".dad", with an empty spool header
 // put in front when the first record is not one. A decoding fault stops
-// the conversion and keeps the records written so far. 0 done (also when
-// the data end before the final page end record, with a warning), 1 usage,
-// 2 failed.
+// the conversion and keeps the records written so far, and so does a cut
+// text (one that runs out before the final page end record). 0 done (also,
+// with a warning, for the padded end of a DAD file that had no final page
+// end), 1 usage, 2 failed.
 int run_aps2bin(const std::vector<std::string>& args, std::FILE* console);
 
 }  // namespace tb::aps
