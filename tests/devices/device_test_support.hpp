@@ -151,8 +151,6 @@ public:
         thread_ = std::thread([this] { run(); });
     }
     ~SimPlotter() {
-        stop_ = true;
-        thread_.join();
         close_master();
         if (keep_slave_ >= 0) ::close(keep_slave_);
     }
@@ -180,8 +178,11 @@ public:
         for (int i = 0; i < 200 && received().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return received();
     }
+    // The plotter goes away. Its thread is stopped first: a poll in progress
+    // would keep the master open for a moment after close().
     void close_master() {
-        std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
         if (master_ >= 0) ::close(master_);
         master_ = -1;
     }
