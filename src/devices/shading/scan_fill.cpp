@@ -192,15 +192,11 @@ private:
     // x: the order that inserting them one after the other gives.
     void take_newcomers(int64_t y) {
         incoming_.clear();
-        for (; next_ < rec_.size() && rec_[next_].y1 <= y; ++next_) {
-            if (rec_[next_].end_y <= y) continue;
-            incoming_.push_back(activate(rec_[next_], y));
-            const EdgeWalk w = incoming_.back();
-            std::size_t p = incoming_.size() - 1;
-            for (; p > 0 && incoming_[p - 1].x > w.x; --p) incoming_[p] = incoming_[p - 1];
-            incoming_[p] = w;
-        }
+        for (; next_ < rec_.size() && rec_[next_].y1 <= y; ++next_)
+            if (rec_[next_].end_y > y) incoming_.push_back(activate(rec_[next_], y));
         if (incoming_.empty()) return;
+        std::stable_sort(incoming_.begin(), incoming_.end(),
+                         [](const EdgeWalk& a, const EdgeWalk& b) { return a.x < b.x; });
         // From the back, in place: each newcomer goes before the first entry
         // of greater x, and the entries from there on move up in one block.
         std::size_t i = active_.size(), j = incoming_.size();
