@@ -75,10 +75,14 @@ NumberStatus Decoder::fail(DecodeFault fault, int64_t line, int column, std::str
 }
 
 // A fault at the character just read. In the blanks that filled a short
-// line the message says so: such a value was cut with its line.
+// last line it is the cut of the text that left a value unfinished;
+// elsewhere in such blanks the message says where the line ended.
 NumberStatus Decoder::fail_here(DecodeFault fault, std::string what) {
-    if (pos_ > line_length_)
+    if (pos_ > line_length_) {
+        if (cur_ == end_ && !refill() && in_.error().empty())
+            return fail(DecodeFault::truncated, line_no_, line_length_, "the text ends inside a value");
         what += " (in the blanks that fill the line after column " + std::to_string(line_length_) + ")";
+    }
     return fail(fault, line_no_, pos_, std::move(what));
 }
 

@@ -183,7 +183,8 @@ TEST(ApsCode, FaultsOfAValueNameTheirPlace) {
         {"\"     `", {}, "line 1, column 11: the value 2147483648 does not fit 32 bits"},
         {"!______`", {}, "line 1, column 11: the value grows past 32 bits"},
         {"!` `", {1, 0}, "line 1, column 72: the text ends inside a value"},
-        {"!`!", {1}, "line 1, column 13: the value grows past 32 bits (in the blanks that fill the line after column 7)"},
+        {"!`!", {1}, "line 1, column 7: the text ends inside a value"},
+        {"!`!\n!`", {1}, "line 1, column 13: the value grows past 32 bits (in the blanks that fill the line after column 7)"},
     };
     for (const Case& c : cases) {
         NumberStatus last;
