@@ -3,7 +3,9 @@
 #include <array>
 
 #include "common/plotter_codes.hpp"
+#include "devices/hercules/hercules_driver.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
+#include "devices/screen/screen_driver.hpp"
 
 namespace tb {
 
@@ -18,8 +20,8 @@ std::unique_ptr<DeviceDriver> make(DeviceContext ctx) {
 
 // Indexed by device type; nullptr where no driver is built yet.
 constexpr std::array<DriverMaker, kDeviceTypeCount> kMakers = {
-    nullptr,           // 0 screen preview
-    nullptr,           // 1 Hercules screen
+    make<screen::ScreenDriver>,      // 0 screen preview
+    make<hercules::HerculesDriver>,  // 1 Hercules screen
     make<HpglDriver>,  // 2 HP-GL plotter
     nullptr,           // 3 CalComp plotter
     nullptr,           // 4 ZETA plotter

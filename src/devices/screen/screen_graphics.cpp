@@ -1,0 +1,178 @@
+#include "devices/screen/screen_graphics.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "devices/screen/screen_adapter.hpp"
+
+namespace tb::screen {
+
+using video::PlanarFramebuffer;
+namespace gc = video::gc;
+
+void ScreenGraphics::horizontal_run(int x1, int x2, int y) {
+    if (x1 > x2) std::swap(x1, x2);
+    for (int x = x1; x <= x2; ++x) plot(x, y);
+}
+
+void ScreenGraphics::vertical_run(int x, int y1, int y2) {
+    if (y1 > y2) std::swap(y1, y2);
+    for (int y = y1; y <= y2; ++y) plot(x, y);
+}
+
+void draw_line(ScreenGraphics& g, int x1, int y1, int x2, int y2) {
+    if (y1 == y2) {
+        g.horizontal_run(x1, x2, y1);
+        return;
+    }
+    if (x1 == x2) {
+        g.vertical_run(x1, y1, y2);
+        return;
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    // Coordinates come from the device limits, so these differences and
+    // their doubles stay far inside int.
+    const int dx = x2 - x1;
+    const int dy = std::abs(y2 - y1);
+    const int sy = y2 > y1 ? 1 : -1;
+    int e = 0;
+    int x = x1, y = y1;
+    g.plot(x, y);
+    if (dx >= dy) {
+        while (x < x2) {
+            ++x;
+            e += 2 * dy;
+            if (e >= dx) {
+                y += sy;
+                e -= 2 * dx;
+            }
+            g.plot(x, y);
+        }
+    } else {
+        for (int i = 0; i < dy; ++i) {
+            y += sy;
+            e += 2 * dx;
+            if (e >= dy) {
+                ++x;
+                e -= 2 * dy;
+            }
+            g.plot(x, y);
+        }
+    }
+}
+
+// CGA.
+
+uint8_t CgaGraphics::pen_pattern(int16_t pen) {
+    static constexpr uint8_t kRepeating[3] = {0xFF, 0xAA, 0x55};
+    return pen <= 0 ? uint8_t{0x00} : kRepeating[(pen - 1) % 3];
+}
+
+void CgaGraphics::plot(int x, int y) {
+    if (!fb_.contains(x, y)) return;
+    uint8_t& byte = fb_.memory()[video::CgaFramebuffer::byte_offset(x, y)];
+    const uint8_t mask = video::CgaFramebuffer::pixel_mask(x);
+    if (xor_)
+        byte ^= mask;
+    else
+        byte = static_cast<uint8_t>((byte & ~mask) | (pattern_ & mask));
+}
+
+// Mode 0x11.
+
+void MonoGraphics::plot(int x, int y) {
+    if (!fb_.contains(x, y)) return;
+    uint8_t& byte = fb_.memory()[video::MonoFramebuffer::byte_offset(x, y)];
+    const uint8_t mask = video::MonoFramebuffer::bit_mask(x);
+    if (xor_)
+        byte ^= mask;
+    else if (draws_)
+        byte |= mask;
+    else
+        byte = static_cast<uint8_t>(byte & ~mask);
+}
+
+// EGA and VGA.
+
+uint8_t PlanarGraphics::pen_colour(int16_t pen) {
+    static constexpr uint8_t kColours[16] = {0, 15, 12, 9, 2, 14, 13, 11, 10, 8, 5, 3, 4, 7, 1, 6};
+    return kColours[static_cast<unsigned>(pen) & 15];
+}
+
+PlanarGraphics::PlanarGraphics(video::Mode mode) : fb_(mode) {
+    // The mode set leaves the controller in replace mode.
+    fb_.set_gc_register(gc::kDataRotate, gc::kReplace);
+}
+
+void PlanarGraphics::set_xor(bool on) { fb_.set_gc_register(gc::kDataRotate, on ? gc::kXor : gc::kReplace); }
+
+void PlanarGraphics::write_masked(size_t offset, uint8_t mask) {
+    fb_.set_gc_register(gc::kBitMask, mask);
+    const auto at = static_cast<uint16_t>(offset);
+    (void)fb_.read(at);  // loads the latches, so pixels outside the mask keep their colour
+    fb_.write(at, colour_);
+}
+
+void PlanarGraphics::end_primitive() {
+    fb_.set_gc_register(gc::kMode, 0);
+    fb_.set_gc_register(gc::kBitMask, 0xFF);
+}
+
+void PlanarGraphics::plot(int x, int y) {
+    if (!fb_.contains(x, y)) return;
+    fb_.set_gc_register(gc::kMode, 2);
+    write_masked(PlanarFramebuffer::byte_offset(x, y), PlanarFramebuffer::bit_mask(x));
+    end_primitive();
+}
+
+void PlanarGraphics::horizontal_run(int x1, int x2, int y) {
+    if (x1 > x2) std::swap(x1, x2);
+    fill_box(x1, y, x2, y);
+}
+
+void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, last_x());
+    y2 = std::min(y2, last_y());
+    if (x1 > x2 || y1 > y2) return;
+    const int first_byte = x1 >> 3, last_byte = x2 >> 3;
+    const auto left_mask = static_cast<uint8_t>(0xFF >> (x1 & 7));
+    const auto right_mask = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
+    fb_.set_gc_register(gc::kMode, 2);
+    for (int y = y1; y <= y2; ++y) {
+        const size_t row = PlanarFramebuffer::byte_offset(0, y);
+        if (first_byte == last_byte) {
+            write_masked(row + first_byte, static_cast<uint8_t>(left_mask & right_mask));
+            continue;
+        }
+        write_masked(row + first_byte, left_mask);
+        for (int b = first_byte + 1; b < last_byte; ++b) write_masked(row + b, 0xFF);
+        write_masked(row + last_byte, right_mask);
+    }
+    end_primitive();
+}
+
+void PlanarGraphics::clear() {
+    for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
+        auto plane = fb_.plane(p);
+        std::fill_n(plane.begin(), fb_.page_size(), uint8_t{0});
+    }
+}
+
+std::unique_ptr<ScreenGraphics> make_screen_graphics(int adapter_kind) {
+    switch (adapter_kind) {
+        case kCga: return std::make_unique<CgaGraphics>();
+        case kMonoDisplay:
+        case kMcgaColour: return std::make_unique<MonoGraphics>();
+        case kEga: return std::make_unique<PlanarGraphics>(video::Mode::ega_640x350);
+        case kVga: return std::make_unique<PlanarGraphics>(video::Mode::vga_640x480);
+        default: return nullptr;
+    }
+}
+
+}  // namespace tb::screen

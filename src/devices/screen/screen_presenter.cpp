@@ -1,0 +1,30 @@
+#include "devices/screen/screen_presenter.hpp"
+
+#include "platform/console.hpp"
+
+namespace tb::screen {
+
+Key ConsoleKeys::wait_key() { return console_.read_key(); }
+std::optional<Key> ConsoleKeys::poll_key() { return console_.key_check(); }
+void ConsoleKeys::discard_typeahead() { console_.discard_typeahead(); }
+
+PresenterOpener presenter_from_settings(const video::VideoSettings& settings, Console& console) {
+    return [settings, &console](video::KeySource& keys) {
+        video::PresenterOptions options;
+        options.keys = &keys;
+        options.report = [&console](const std::string& line) { console.write(line); };
+        return video::open_presenter(settings, std::move(options));
+    };
+}
+
+Key wait_for_key(video::Presenter& presenter) {
+    presenter.discard_typeahead();
+    return presenter.wait_key();
+}
+
+std::optional<Key> poll_presenter_key(video::Presenter* presenter) {
+    if (!presenter || presenter->kind() != video::ScreenChoice::window) return std::nullopt;
+    return presenter->poll_key();
+}
+
+}  // namespace tb::screen
