@@ -8,6 +8,13 @@
 // screen output flag is set, as winit sets it) and has the console present
 // it after every operation.
 //
+// Written text: characters from code 15 up go into the cells (wrapping at
+// the end of a line, scrolling from the last row, or back to the first row
+// in page mode); tab, newline and the attribute code 14, 4, ATTR act; other
+// control codes show nothing. A markup 0xAE ... 0xAF is skipped (no
+// keywords are defined); an 0xAE without a closer is shown. A newline right
+// after a line filled up is absorbed.
+//
 // Handles: a window is known by its address from wopen to wclose. Where an
 // operation is given a null handle it means the top window; a handle that is
 // not on the stack (closed already) makes an operation do nothing.
@@ -55,10 +62,12 @@ public:
     void wend();
 
     // Opens a window over the given columns and rows (inclusive, 0-based)
-    // and shows it. LINES: content lines kept (at least the inner height + 1;
-    // -1 = page mode). BORDER: 0 none, 1 single, 2 double, else that
-    // character. BORDER_ATTR 0 = ATTR. Returns 0 with *HANDLE set, or 1, 2, 3
-    // with *HANDLE null (too many windows, invalid arguments, no memory).
+    // and shows it. LINES: content lines kept (raised to the inner height + 1,
+    // at most 32767; -1 = page mode). BORDER: 0 none, 1 single, 2 double,
+    // else that character. BORDER_ATTR 0 = ATTR. HIGHLIGHT is kept, SHOW is
+    // accepted (programs pass -1; the window is always shown). Returns 0 with
+    // *HANDLE set, or 1, 2, 3 with *HANDLE null (too many windows, invalid
+    // arguments, no memory), the stack and screen unchanged.
     int wopen(Window** handle, int left, int right, int top, int bottom, int lines, int attr, int highlight,
               int show, int border, int border_attr);
     // wopen that prints the kit's text for a failure on the console.
