@@ -68,9 +68,21 @@ void show_error_window(RudeState& s, std::string_view text) {
     s.kit.wclose(w);
 }
 
+// The kit reads text between its markup characters as markup, which typed
+// text is not: every opener ends a piece of its own, so it has no closer and
+// is shown like any other character.
+void write_as_typed(RudeState& s, Window* w, int attr, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t open = text.find(static_cast<char>(WindowKit::kMarkupOpen));
+        const std::size_t n = open == std::string_view::npos ? text.size() : open + 1;
+        s.kit.wputs_attr(w, attr, text.substr(0, n));
+        text.remove_prefix(n);
+    }
+}
+
 void report_error(RudeState& s, int code, std::string_view line, int col, int row) {
     s.kit.wsetpos(s.command, col, row);
-    s.kit.wputs_attr(s.command, kErrorAttr, line);
+    write_as_typed(s, s.command, kErrorAttr, line);
     s.kit.wputs(s.command, "\n");
     show_error_window(s, error_text(code));
 }

@@ -153,6 +153,14 @@ TEST_F(RudeCommands, TheRejectedLineIsMarkedInRedWhereItWasTyped) {
     // The next prompt follows on the next line.
     EXPECT_EQ(row_text(waits_.back(), 14, 1, 4), " >  ");
 
+    // Typed text is shown as typed, also what the kit would take for markup.
+    waits_.clear();
+    run("a\u00abx\u00bb\tb\n\nQUI\n");
+    const TextScreen typed = with_title(" TAMBRIX RUDE Error Window ").at(0);
+    EXPECT_EQ(row_text(typed, 13, 1, 16), " > a«x» b       ");
+    EXPECT_EQ(cell_attr(typed.at(5, 13)), 0x4F);
+    EXPECT_EQ(cell_attr(typed.at(9, 13)), 0x4F);
+
     // On the last line the Enter scrolls the window: the mark follows the line.
     waits_.clear();
     set_cfg(kThree);
