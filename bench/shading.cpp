@@ -79,7 +79,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void bench_star(int edges, int16_t pattern, int passes) {
+// Returns the time of one area in seconds.
+double bench_star(int edges, int16_t pattern, int passes) {
     const auto outline = star(edges);
     const ShadeArea area{pattern, 1, outline, true};
     NullHost host;
@@ -99,6 +100,7 @@ void bench_star(int edges, int16_t pattern, int passes) {
     const double per_area = best;
     std::printf("star %6d edges, pattern %d: %9.0f us per area, %8.0f us per pass, %6.2f M edges/s, %8ld spans\n",
                 edges, pattern, per_area * 1e6, per_area * 1e6 / passes, edges / per_area / 1e6, spans);
+    return per_area;
 }
 
 void bench_page(int16_t pattern, int passes) {
@@ -122,10 +124,12 @@ void bench_page(int16_t pattern, int passes) {
 }  // namespace
 
 int main() {
-    for (int edges : {10000, 40000}) {
-        bench_star(edges, 3, 2);
-        bench_star(edges, 9, 1);
-    }
+    const int small = 10000, large = 40000;
+    const double hatch_small = bench_star(small, 3, 2), solid_small = bench_star(small, 9, 1);
+    const double hatch_large = bench_star(large, 3, 2), solid_large = bench_star(large, 9, 1);
+    const double n_log_n = large * std::log(large) / (small * std::log(small));
+    std::printf("growth from %d to %d edges: pattern 3 x%.2f, pattern 9 x%.2f (n log n: x%.2f)\n",
+                small, large, hatch_large / hatch_small, solid_large / solid_small, n_log_n);
     bench_page(3, 2);
     bench_page(9, 1);
     return 0;
