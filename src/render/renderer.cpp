@@ -1,0 +1,69 @@
+#include "render/renderer.hpp"
+
+#include "common/exit_request.hpp"
+#include "dad/opcodes.hpp"
+
+namespace tb::render {
+
+namespace {
+
+int32_t arg(const dad::Record& r, int i) { return i < r.count ? r.args[static_cast<size_t>(i)] : 0; }
+
+}  // namespace
+
+void Renderer::fail(const LoadFailure& f) {
+    host_.fail(f.lines, f.status);
+    throw ExitRequest{f.status};
+}
+
+void Renderer::load_fonts_and_symbols() {
+    FontSet fonts;
+    if (auto f = load_fonts(fonts)) fail(*f);
+    text_.set_fonts(std::move(fonts));
+    SymbolFile symbols;
+    if (auto f = load_symbols(symbols)) fail(*f);
+    symbols_.set_file(std::move(symbols));
+}
+
+void Renderer::load_library(std::FILE* file) {
+    if (auto f = library_.load(file)) fail(*f);
+}
+
+void Renderer::free_fonts_and_symbols() {
+    text_.free_fonts();
+    symbols_.free_file();
+}
+
+void Renderer::reset() {
+    text_.select_font(1);
+    library_.reset();
+}
+
+void Renderer::record(const dad::Record& r) {
+    using namespace tb::dad;
+    switch (r.opcode) {
+        case kText: text_.draw(arg(r, 0), arg(r, 1), r.text_bytes()); break;
+        case kArc:
+            symbols_.arc(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3), arg(r, 4), arg(r, 5), arg(r, 6));
+            break;
+        case kSymbol: symbols_.draw(arg(r, 0), arg(r, 1), arg(r, 2)); break;
+        case kTextAttributes:
+            text_.set_attributes(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3), arg(r, 4), arg(r, 5));
+            break;
+        case kSymbolAttributes: symbols_.set_attributes(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3)); break;
+        case kFont: text_.select_font(arg(r, 0)); break;
+        case kCall: library_.call(arg(r, 0), arg(r, 1), arg(r, 2)); break;
+        case kReturn: library_.return_from_call(); break;
+        case kPush: library_.push(r.arguments()); break;
+        case kTextArgument: library_.text_argument(r.text_bytes()); break;
+        case kJumpIf: library_.jump_if(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3)); break;
+        case kSet:
+        case kAdd:
+        case kSubtract:
+        case kMultiply:
+        case kDivide: library_.register_op(r.opcode, arg(r, 0), arg(r, 1)); break;
+        default: break;
+    }
+}
+
+}  // namespace tb::render
