@@ -106,6 +106,12 @@ grep -q '^Failed to convert big.dad: record at byte 104 (opcode 1, item 3) holds
 grep -q '^Output file big.aps removed.$' out.txt || fail "2^24 removal message"
 [ -e big.aps ] && fail "big.aps left behind"
 
+# So is a DAD file cut inside a record.
+head -c 110 big.dad >short.dad
+run 2 bin2aps short
+grep -q '^Failed to convert short.dad: record at byte 104: truncated arguments' out.txt || fail "cut DAD: $(cat out.txt)"
+[ -e short.aps ] && fail "short.aps left behind"
+
 # A damaged record stops aps2bin; the records before it are kept.
 awk 'NR == 2 { $0 = substr($0, 1, 10) "~" substr($0, 12) } { print }' job.aps >bad.aps
 run 2 aps2bin bad
