@@ -1,0 +1,64 @@
+#include "frontend/spool_header.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/arith.hpp"
+#include "common/le.hpp"
+#include "common/plotter_codes.hpp"
+
+namespace tb::frontend {
+
+namespace spool = dad::spool;
+
+SpoolValues spool_values(const Options& o) {
+    SpoolValues v{};
+    v[spool::kPlotterNumber] = o.plotter_number;
+    v[spool::kDeviceType] = o.device_type;
+    v[spool::kPort] = o.port;
+    v[spool::kPaper] = join_paper_code(PaperCode{o.roll, o.paper_index});
+    v[spool::kCopies] = o.copies;
+    v[spool::kScale] = clamp_to_int32(std::trunc(o.scale * 100.0));
+    v[spool::kRotation] = o.rotation;
+    v[spool::kPlacement] = o.placement;
+    v[spool::kWindowWidth] = clamp_to_int32(std::trunc(o.window_x * 10.0));
+    v[spool::kWindowHeight] = clamp_to_int32(std::trunc(o.window_y * 10.0));
+    v[spool::kWindowColumn] = o.window_nx;
+    v[spool::kWindowRow] = o.window_ny;
+    if (o.page > 0) {
+        v[spool::kPageCount] = 1;
+        v[spool::kPageList] = o.page;
+    }
+    return v;
+}
+
+std::string encode_spool_header(const SpoolValues& values) {
+    std::string out;
+    out.reserve(4 + 4 * values.size());
+    append_le16(out, dad::kSpoolHeader);
+    append_le16(out, static_cast<int16_t>(values.size()));
+    for (int32_t v : values) append_le32(out, v);
+    return out;
+}
+
+SpoolWrite write_spool_header(int fd, const SpoolValues& values) {
+    const std::string bytes = encode_spool_header(values);
+    unsigned char head[4];
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(bytes.size()) ||
+        ::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        get_le16(head) != dad::kSpoolHeader || get_le16(head + 2) != spool::kCount)
+        return {false, "its first record is not a spool header"};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {false, std::strerror(n < 0 ? errno : EIO)};
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+}  // namespace tb::frontend

@@ -1,0 +1,31 @@
+// The spool header record that carries the options to tb-plot: opcode 1000,
+// 23 values, written in place over the first record of the DAD file.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "dad/opcodes.hpp"
+#include "frontend/options.hpp"
+
+namespace tb::frontend {
+
+using SpoolValues = std::array<int32_t, dad::spool::kCount>;
+
+// The 23 values for OPTIONS.
+SpoolValues spool_values(const Options& options);
+
+// The record as stored: 96 bytes.
+std::string encode_spool_header(const SpoolValues& values);
+
+struct SpoolWrite {
+    bool ok = true;
+    std::string error;  // why it failed
+};
+
+// Overwrites the first 96 bytes of the DAD file on FD with the header for
+// VALUES, but only when its first record is a 23-value spool header already:
+// any other file is left as it is (ok false).
+SpoolWrite write_spool_header(int fd, const SpoolValues& values);
+
+}  // namespace tb::frontend

@@ -1,0 +1,334 @@
+// tb-vaze's modes: start-up of the command window, batch and link mode,
+// and the hand-over to tb-plot.
+#include "frontend/vaze_app.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "common/exit_request.hpp"
+#include "config/config_file.hpp"
+#include "frontend/line_scan.hpp"
+#include "frontend/link_block.hpp"
+#include "frontend/spool_header.hpp"
+#include "frontend/vaze_parts.hpp"
+#include "frontend/vaze_texts.hpp"
+#include "platform/exec.hpp"
+
+namespace tb::frontend {
+
+namespace {
+
+constexpr int kMainAttr = 0x1F;
+constexpr int kExitFailure = 2;
+
+[[noreturn]] void leave(int status) { throw ExitRequest{status}; }
+
+// Loads TB-PLOT.CFG into the plotter table; false when there is none.
+// A file that cannot be read as a table ends the program.
+bool load_table(VazeState& s) {
+    const LoadResult r = load_plotter_table(s.table);
+    if (r.status == LoadStatus::NotFound) return false;
+    if (r.status == LoadStatus::Invalid) {
+        s.console.write("\n\n" + r.error + std::string(kConfigUnreadableEnd));
+        leave(kExitFailure);
+    }
+    return true;
+}
+
+void report_config_missing(VazeState& s) {
+    s.console.write(kConfigNotFound1);
+    s.console.write(kConfigNotFound2);
+    s.console.write(kConfigNotFound3);
+}
+
+void load_table_or_leave(VazeState& s) {
+    if (load_table(s)) return;
+    report_config_missing(s);
+    leave(kExitFailure);
+}
+
+// Link mode's console key prompt and wait before ending.
+[[noreturn]] void leave_after_key(VazeState& s, int status) {
+    s.console.write(kLinkKeyPrompt);
+    s.console.wait_key();
+    leave(status);
+}
+
+// ---- the command window -------------------------------------------------
+
+void close_main_windows(VazeState& s) {
+    if (s.command) s.kit.wclose(s.command);
+    if (s.banner) s.kit.wclose(s.banner);
+    s.command = s.banner = nullptr;
+    s.kit.wend();
+}
+
+Window* open_main_window(VazeState& s, int top, int bottom) {
+    Window* w = nullptr;
+    const int code = s.kit.wopen(&w, 0, 79, top, bottom, 0, kMainAttr, 0, -1, 2, 0);
+    if (code == WindowKit::kOpened) return w;
+    close_main_windows(s);
+    s.console.print(kWindowErrorFormat, code);
+    leave(kExitFailure);
+}
+
+void open_main_windows(VazeState& s) {
+    s.kit.winit();
+    s.banner = open_main_window(s, 0, 10);
+    s.command = open_main_window(s, 11, 24);
+    s.kit.wtitle(s.banner, kBannerTitle);
+    s.kit.wtitle(s.command, kCommandTitle);
+    s.kit.wputs(s.banner, kBannerText);
+    s.kit.wputs(s.banner, kCompatibleLine1);
+    s.kit.wputs(s.banner, kCompatibleLine2);
+    s.kit.wputs(s.command, "\n");
+}
+
+// ---- conversion and hand-over -------------------------------------------
+
+// A host file is converted into a DAD file; a DAD file is left as it is.
+void convert_host_file(VazeState& s, int flag) {
+    if (s.file.kind() != PlotKind::Zavi) return;
+    ConversionJob job;
+    job.console = &s.console;
+    job.display_flag = flag;
+    job.plot_file_name = s.file.name();
+    job.host = s.file.release_host();
+    job.sheet_width = s.options.plot_width;
+    job.sheet_height = s.options.plot_height;
+    job.month_names = s.options.month_names;
+    ConversionOutcome out = s.convert(job);
+    if (job.host) std::fclose(job.host);
+    s.file.close();
+    if (!out.converted) {
+        for (const std::string& m : out.messages) s.console.write(m);
+        leave(out.exit_status);
+    }
+    s.file.adopt_dad(out.dad_fd, job.plot_file_name);
+}
+
+// Writes the options into the spool header and executes tb-plot. Returns
+// only when the exec hook came back with success (a test's recorder).
+int hand_over(VazeState& s, bool restart) {
+    if (!s.file.has_spool_header()) {
+        s.console.write(kNoSpoolHeader);
+        s.console.write(kPlotAborted);
+        s.file.close();
+        leave(kExitFailure);
+    }
+    const SpoolWrite written = write_spool_header(s.file.dad_fd(), spool_values(s.options));
+    const std::string name = s.file.name();
+    s.file.close();
+    if (!written.ok) {
+        s.console.print(kSpoolWriteFailed, name.c_str(), written.error.c_str());
+        s.console.write(kPlotAborted);
+        leave(kExitFailure);
+    }
+    std::vector<std::string> args{"tb-plot", name};
+    if (restart) args.emplace_back("restart");
+    std::string why;
+    if (s.exec("tb-plot", args, &why)) return 0;
+    s.console.write(kSchedulingError);
+    leave(0);
+}
+
+// ---- the modes ----------------------------------------------------------
+
+int run_interactive(VazeState& s, Mode mode) {
+    reset_options(s);
+    load_table_or_leave(s);
+    PlotterSelection first;
+    select_plotter(s.table, 1, first);
+    s.options.use_plotter(first);
+
+    open_main_windows(s);
+    if (mode == Mode::Restart) s.kit.wputs(s.command, kPlotCompleted);
+    const bool quit = command_loop(s);
+    close_main_windows(s);
+
+    if (quit) {
+        s.console.write(kAbortedByUser);
+        s.file.close();
+        return 0;
+    }
+    if (!s.file.selected()) {
+        s.console.write(kNoPlotfile);
+        return 0;
+    }
+    const bool cycle = mode == Mode::Start || mode == Mode::Restart;
+    convert_host_file(s, display_flag(mode));
+    if (cycle) s.console.write(kStartingPlot);
+    return hand_over(s, cycle);
+}
+
+int run_batch(VazeState& s, const std::vector<std::string>& args) {
+    if (args.size() < 4) {
+        s.console.write(kBatchUsage);
+        return 0;
+    }
+    reset_options(s);
+    const int n = scan_integer(args[3]).value_or(0);
+    load_table_or_leave(s);
+    PlotterSelection p;
+    if (!select_plotter(s.table, n, p)) {
+        s.console.print(kPlotterNotConfigured, n);
+        s.console.write(kPlotAbortedBatchPlotter);
+        leave(0);
+    }
+    s.options.use_plotter(p);
+    switch (select_plot_file(s, args[2])) {
+        case Selection::Selected: break;
+        case Selection::NotFound:
+            s.console.write(kPlotfileNotFound);
+            s.console.write(kPlotAborted);
+            leave(0);
+        case Selection::NameTooLong:
+            s.console.print(kNameTooLong, args[2].c_str());
+            s.console.write(kPlotAborted);
+            leave(0);
+        case Selection::NotPlotFile:
+            s.console.write(kPlotfileCorrupt);
+            s.console.write(kPlotAborted);
+            leave(0);
+    }
+    convert_host_file(s, 0);
+    return hand_over(s, false);
+}
+
+void apply_link_device(VazeState& s, const DeviceRequest& d) {
+    if (d.kind == DeviceRequest::Slave) {
+        s.options.plotter_number = 0;
+        if (!load_table(s)) {
+            report_config_missing(s);
+            leave_after_key(s, kExitFailure);
+        }
+        PlotterSelection p;
+        if (!select_plotter(s.table, d.slave_plotter, p)) {
+            s.console.print(kPlotterNotConfigured, d.slave_plotter);
+            s.console.write(kPlotAbortedLinkPlotter);
+            leave_after_key(s, 0);
+        }
+        s.options.use_plotter(p);
+        return;
+    }
+    if (!apply_device_request(d, s.options)) {
+        s.console.print(kLinkBadPort, d.host_port);
+        s.console.write(kPlotAbortedLinkPlotter);
+        leave_after_key(s, kExitFailure);
+    }
+}
+
+int run_link(VazeState& s, const std::vector<std::string>& args) {
+    if (args.size() < 3) {
+        s.console.write(kLinkUsage);
+        return kExitFailure;
+    }
+    reset_options(s);
+    const OpenStatus opened = s.file.open_link_file(args[2]);
+    if (opened != OpenStatus::Opened) {
+        std::string name = args[2];
+        if (name.find('.') == std::string::npos) name += ".tbx";
+        if (opened == OpenStatus::NameTooLong) s.console.print(kNameTooLong, name.c_str());
+        else s.console.print(kLinkOpenFailed, name.c_str());
+        leave(kExitFailure);
+    }
+    std::FILE* f = s.file.host();
+    // The block is read and taken before anything is written, so a run that
+    // fails on the way leaves the file as it was.
+    const OptionBlock block = read_option_block(f);
+    for (const BlockLine& line : block.lines) {
+        DeviceRequest device;
+        apply_option_line(line.text, s.options, &device);
+        if (device.kind != DeviceRequest::None) apply_link_device(s, device);
+    }
+    if (block.newline_missing) s.console.write(kNewlineNotFound);
+    std::fseek(f, block.end_offset, SEEK_SET);
+    const std::optional<PlotSize> size = find_host_sheet(f);
+    if (!size) {
+        s.console.write(kLinkNotPlotfile);
+        s.console.write(kPlotAborted);
+        s.file.close();
+        leave(kExitFailure);
+    }
+    s.options.plot_width = size->width;
+    s.options.plot_height = size->height;
+    // Without a converter the run ends at the conversion; the option block
+    // is kept for a run that can plot the file.
+    if (s.converter_available() && !blank_option_block(f, block)) {
+        s.console.print(kLinkOpenFailed, s.file.name().c_str());
+        s.file.close();
+        leave(kExitFailure);
+    }
+    convert_host_file(s, 0);
+    return hand_over(s, false);
+}
+
+}  // namespace
+
+Mode mode_of(const std::vector<std::string>& args) {
+    if (args.size() < 2) return Mode::Interactive;
+    const std::string& w = args[1];
+    if (begins_with_nocase(w, "start")) return Mode::Start;
+    if (begins_with_nocase(w, "restart")) return Mode::Restart;
+    if (begins_with_nocase(w, "tbxlink")) return Mode::Link;
+    if (begins_with_nocase(w, "batch")) return Mode::Batch;
+    return Mode::Interactive;
+}
+
+int display_flag(Mode mode) {
+    if (mode == Mode::Start) return 1;
+    if (mode == Mode::Restart) return 2;
+    return 0;
+}
+
+VazeState::VazeState(Console& c) : console(c), kit(c) {
+    exec = [this](const std::string& name, const std::vector<std::string>& args, std::string* why) {
+        return exec_program(&console, name, args, why);
+    };
+}
+
+InputWait input_wait(VazeState& s) {
+    return [&s] {
+        if (s.on_input_wait) s.on_input_wait(s.kit.screen());
+    };
+}
+
+std::string read_line(VazeState& s, Window* w) {
+    if (s.on_input_wait) s.on_input_wait(s.kit.screen());
+    return s.kit.wgets(w, kLineSize);
+}
+
+void wait_for_key(VazeState& s) {
+    if (s.on_input_wait) s.on_input_wait(s.kit.screen());
+    s.kit.wgetkey();
+}
+
+void reset_options(VazeState& s) {
+    s.file.close();
+    s.options = Options{};
+}
+
+Selection select_plot_file(VazeState& s, std::string_view name) {
+    switch (s.file.open(name)) {
+        case OpenStatus::Opened: break;
+        case OpenStatus::NotFound: return Selection::NotFound;
+        case OpenStatus::NameTooLong: return Selection::NameTooLong;
+    }
+    const std::optional<PlotSize> size = s.file.find_plot_size();
+    if (!size || (s.file.kind() == PlotKind::Dad && !s.file.has_spool_header())) {
+        s.file.close();
+        return Selection::NotPlotFile;
+    }
+    s.options.plot_width = size->width;
+    s.options.plot_height = size->height;
+    return Selection::Selected;
+}
+
+int run_vaze(VazeState& s, const std::vector<std::string>& args) {
+    const Mode mode = mode_of(args);
+    if (mode == Mode::Link) return run_link(s, args);
+    if (mode == Mode::Batch) return run_batch(s, args);
+    return run_interactive(s, mode);
+}
+
+}  // namespace tb::frontend

@@ -1,0 +1,43 @@
+// The pieces of tb-vaze shared between its modes, commands and windows.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "frontend/command_window.hpp"
+#include "frontend/vaze_app.hpp"
+
+namespace tb::frontend {
+
+// Command lines are at most 255 characters.
+constexpr int kLineSize = 256;
+
+// Input, with the screen shown to the observer first.
+InputWait input_wait(VazeState& s);
+std::string read_line(VazeState& s, Window* w);
+void wait_for_key(VazeState& s);
+
+// Resets the option set and forgets any plot file.
+void reset_options(VazeState& s);
+
+enum class Selection { Selected, NotFound, NameTooLong, NotPlotFile };
+
+// Opens the plot file a user names and finds its plot size; a DAD file must
+// also begin with a spool header record, so that the hand-over can write
+// one. On failure no plot file is selected.
+Selection select_plot_file(VazeState& s, std::string_view name);
+
+// The command loop in the command window. True when it was left by QUIt.
+bool command_loop(VazeState& s);
+
+// The information windows.
+void show_help(VazeState& s);
+void show_review(VazeState& s);
+void show_devices(VazeState& s);
+void show_header(VazeState& s);
+void show_file_warning(VazeState& s);
+void show_credits(VazeState& s);
+
+// A real number as "%lf" prints it (six decimals).
+std::string real_text(double v);
+
+}  // namespace tb::frontend
