@@ -64,6 +64,9 @@ struct PageRequest {
     // units): the window the transform was set up for and the plot extent.
     std::array<int32_t, 4> current_window{};
     std::array<int32_t, 2> plot_extent{};
+    // The largest device x and y of the page's clip windows (device units;
+    // -10000000 when none was set up): roll plotters advance the paper by it.
+    std::array<int32_t, 2> page_extent{-10000000, -10000000};
 };
 
 // end_page kinds.

@@ -3,9 +3,11 @@
 #include <array>
 
 #include "common/plotter_codes.hpp"
+#include "devices/calcomp/calcomp_driver.hpp"
 #include "devices/hercules/hercules_driver.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
 #include "devices/screen/screen_driver.hpp"
+#include "devices/zeta/zeta_driver.hpp"
 
 namespace tb {
 
@@ -22,10 +24,10 @@ std::unique_ptr<DeviceDriver> make(DeviceContext ctx) {
 constexpr std::array<DriverMaker, kDeviceTypeCount> kMakers = {
     make<screen::ScreenDriver>,      // 0 screen preview
     make<hercules::HerculesDriver>,  // 1 Hercules screen
-    make<HpglDriver>,  // 2 HP-GL plotter
-    nullptr,           // 3 CalComp plotter
-    nullptr,           // 4 ZETA plotter
-    nullptr,           // 5 raster printer/plotter
+    make<HpglDriver>,                // 2 HP-GL plotter
+    make<CalcompDriver>,             // 3 CalComp plotter
+    make<ZetaDriver>,                // 4 ZETA plotter
+    nullptr,                         // 5 raster printer/plotter
 };
 
 }  // namespace

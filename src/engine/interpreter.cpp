@@ -133,6 +133,7 @@ void call_end_page(Engine& e, int16_t kind) {
     const Box& w = e.xf.window;
     e.req.current_window = {w.xmin, w.ymin, w.xmax, w.ymax};
     e.req.plot_extent = e.xf.plot_extent;
+    e.req.page_extent = e.draw.page_extent;
     e.driver->end_page(kind);
 }
 

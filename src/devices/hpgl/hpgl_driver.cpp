@@ -9,6 +9,7 @@
 #include "common/exit_request.hpp"
 #include "common/path_search.hpp"
 #include "common/plotter_codes.hpp"
+#include "devices/config_words.hpp"
 #include "devices/hpgl/hpgl_long_axis.hpp"
 #include "devices/output_errors.hpp"
 #include "platform/console.hpp"
@@ -30,14 +31,6 @@ static_assert(kPrefix.size() == 35);
 // (An aborted plot is a failure: it ends with the status of other
 // configuration failures.)
 constexpr int kMissingScalingPointsStatus = 2;
-
-std::string read_whole(std::FILE* f) {
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return text;
-}
 
 }  // namespace
 
