@@ -1,5 +1,7 @@
 #include "render/renderer.hpp"
 
+#include <utility>
+
 #include "common/exit_request.hpp"
 #include "dad/opcodes.hpp"
 
@@ -26,6 +28,7 @@ void Renderer::load_fonts_and_symbols() {
 }
 
 void Renderer::load_library(std::FILE* file) {
+    if (!file) return;
     if (auto f = library_.load(file)) fail(*f);
 }
 

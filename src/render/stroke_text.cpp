@@ -1,7 +1,7 @@
 #include "render/stroke_text.hpp"
 
 #include <cmath>
-#include <cstring>
+#include <utility>
 
 #include "common/arith.hpp"
 #include "render/device_clip.hpp"

@@ -2,6 +2,7 @@
 // and matrix, and the interpreter of the symbols' vector commands.
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "render/cell_matrix.hpp"
 #include "render/render_host.hpp"

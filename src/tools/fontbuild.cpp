@@ -30,7 +30,7 @@ using tb::render::kStrokeCommand;
 constexpr double kGridX = 2400;      // cell units per grid unit across
 constexpr double kGridY = 2000;      // cell units per grid unit up
 constexpr double kBaseline = 20000;  // cell y of the baseline (cell y grows down)
-constexpr double kBearing = 1;       // grid units each side of a glyph
+constexpr double kBearing = 0.8;     // grid units each side of a glyph
 constexpr double kBoldOffset = 0.3;  // grid units between a bold glyph's two strokes
 
 struct Stroke {
