@@ -1,0 +1,286 @@
+// Batch mode and link mode: the options they take, the files they refuse,
+// the option block blanked into COM lines, and the spool header written.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "dad/writer.hpp"
+#include "frontend/link_block.hpp"
+#include "vaze_fixture.hpp"
+
+using namespace tb;
+using tb::test::header;
+
+namespace {
+
+const std::string kPlotters = "3\n0 -1 0\n2 5 0 tb-hpgl.cfg\n4 3 102\n";
+
+// A host drawing after the option block: sheet 841 x 594 mm.
+const std::string kDrawing = "GLO  0 841 594\nPE  2\nLI  10 10 20 10\nEN\n";
+
+class VazeBatch : public test::VazeTest {
+protected:
+    void SetUp() override {
+        VazeTest::SetUp();
+        set_cfg(kPlotters);
+    }
+};
+
+TEST_F(VazeBatch, WritesTheHeaderOfThePlotterAndHandsOverWithoutRestart) {
+    test::spit(home_ / "demo.dad", test::dad_plot());
+    EXPECT_EQ(run({"batch", "demo", "2"}), 0);
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "demo.dad"}));
+    EXPECT_EQ(output_, "");
+    EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
+    // Only the 96 header bytes changed.
+    EXPECT_EQ(test::slurp(home_ / "demo.dad").substr(96), test::dad_plot().substr(96));
+
+    EXPECT_EQ(run({"BATCH", "demo.dad", "3x"}), 0);  // the number read as "%d" reads it
+    EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 3}, {1, 4}, {2, 3}, {3, 102}, {5, -100}, {7, -1}}));
+}
+
+TEST_F(VazeBatch, RefusalsAndTheirMessages) {
+    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::spit(home_ / "bare.dad", test::dad_plot().substr(96));
+    test::spit(home_ / "upper.DAD", test::dad_plot());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    } cases[] = {
+        {{"batch", "demo"}, 0, "Usage : tb-vaze batch <filename> <plotter no.>\n\n"},
+        {{"batch"}, 0, "Usage : tb-vaze batch <filename> <plotter no.>\n\n"},
+        {{"batch", "demo", "4"}, 0, "\nPlotter number 4 not configured\nPlot aborted\n\n"},
+        {{"batch", "demo", "x"}, 0, "\nPlotter number 0 not configured\nPlot aborted\n\n"},
+        {{"batch", "nothere", "1"}, 0, "Plotfile not found.\nPlot aborted.\n"},
+        {{"batch", "bare", "1"}, 0, "Plotfile corrupt.\nPlot aborted.\n"},
+        {{"batch", "upper.DAD", "1"}, 0, "Plotfile corrupt.\nPlot aborted.\n"},  // a host file, no GLO
+        {{"batch", std::string(70, 'n'), "1"}, 0,
+         "Plotfile name " + std::string(70, 'n') + " is too long (at most 63 characters).\nPlot aborted.\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), c.status) << c.args.size();
+        EXPECT_EQ(output_, c.output);
+        EXPECT_FALSE(exec_);
+    }
+    EXPECT_EQ(test::slurp(home_ / "bare.dad"), test::dad_plot().substr(96));
+    EXPECT_EQ(test::slurp(home_ / "demo.dad"), test::dad_plot());
+}
+
+TEST_F(VazeBatch, HostFileStopsAtTheMissingConverterLeavingNothingBehind) {
+    test::spit(home_ / "demo.tbx", kDrawing);
+    EXPECT_EQ(run({"batch", "demo", "1"}), 0);
+    EXPECT_FALSE(exec_);
+    EXPECT_NE(output_.find("converter (.tbx to .dad) is not built"), std::string::npos) << output_;
+    EXPECT_FALSE(test::fs::exists(home_ / "demo.dad"));
+}
+
+// A stand-in for the converter: writes NAME.dad with a placeholder header
+// and one page of the sheet size, and records what it was given.
+struct FakeConverter {
+    struct Job {
+        int display_flag;
+        double sheet_width, sheet_height;
+        std::string month_names;
+    };
+    std::vector<Job> jobs;
+    std::string host_text;  // the host file as the converter found it
+    frontend::ConversionOutcome operator()(frontend::ConversionJob& job) {
+        std::rewind(job.host);
+        host_text.clear();
+        for (int c; (c = std::getc(job.host)) != EOF;) host_text.push_back(static_cast<char>(c));
+        std::fclose(job.host);
+        job.host = nullptr;
+        jobs.push_back({job.display_flag, job.sheet_width, job.sheet_height, std::string(job.month_names)});
+        job.plot_file_name = frontend::with_extension(job.plot_file_name, ".dad");
+        std::string bytes;
+        dad::RecordWriter w(bytes);
+        w.write(dad::kSpoolHeader, std::vector<int32_t>(23, 0));
+        w.write(dad::kPageStart, {1});
+        w.write(dad::kPlotSize, {static_cast<int32_t>(job.sheet_width * 10), static_cast<int32_t>(job.sheet_height * 10)});
+        w.write(dad::kPageEnd, {1});
+        test::spit(job.plot_file_name, bytes);
+        frontend::ConversionOutcome out;
+        out.converted = true;
+        out.dad_fd = ::open(job.plot_file_name.c_str(), O_RDWR);
+        return out;
+    }
+};
+
+class VazeLink : public test::VazeTest {
+protected:
+    void SetUp() override {
+        VazeTest::SetUp();
+        converter_ = [this](frontend::ConversionJob& job) { return fake_(job); };
+    }
+    FakeConverter fake_;
+};
+
+TEST_F(VazeLink, OptionBlockIsTakenBlankedAndWrittenIntoTheHeader) {
+    const std::string block =
+        "PAG 3\nWIN SIZ 297.5 210\nWIN 2 1\nSCA 0.5\nCOP 2\nPLA 7\nROT\nROT OFF\nREM anything\n"
+        "MON JanFebMrzAprMaiJunJulAugSepOktNovDez\nDEV 0 PLOTTER 0 3\nEND\n";
+    test::spit(home_ / "job.tbx", block + kDrawing);
+    EXPECT_EQ(run({"tbxlink", "job"}), 0);
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "job.dad"}));
+    EXPECT_EQ(header_of(home_ / "job.dad"),
+              header({{0, 0}, {1, 2}, {2, 0}, {4, 2}, {5, 50}, {7, 7}, {8, 2975}, {9, 2100}, {10, 2}, {11, 1},
+                      {12, 1}, {13, 3}}));
+    ASSERT_EQ(fake_.jobs.size(), 1u);
+    EXPECT_EQ(fake_.jobs[0].display_flag, 0);
+    EXPECT_EQ(fake_.jobs[0].sheet_width, 841.0);
+    EXPECT_EQ(fake_.jobs[0].sheet_height, 594.0);
+    EXPECT_EQ(fake_.jobs[0].month_names, "JanFebMrzAprMaiJunJulAugSepOktNovDez");
+
+    // Every line of the block is a COM line of its former length; the drawing is untouched.
+    std::string blanked;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = block.find('\n', start)) != std::string::npos; start = nl + 1)
+        blanked += "COM" + std::string(nl - start - 3, ' ') + "\n";
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), blanked + kDrawing);
+    EXPECT_EQ(fake_.host_text, blanked + kDrawing);
+
+    // A second run finds no options: the defaults of link mode.
+    EXPECT_EQ(run({"tbxlink", "job.tbx"}), 0);
+    EXPECT_EQ(header_of(home_ / "job.dad"), header({{5, -100}, {7, -1}}));
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), blanked + kDrawing);
+}
+
+TEST_F(VazeLink, DeviceLines) {
+    struct Case {
+        const char* dev;
+        std::vector<std::pair<int, int32_t>> values;  // header values 0 to 3
+    } cases[] = {
+        {"DEV 0 SCREEN 0 0", {{2, -1}}},
+        {"DEV 0 SCREEN 1 0", {{1, 1}, {2, -1}}},
+        {"DEV 0 HP7475 0 2", {{1, 2}, {2, 4}}},
+        {"DEV 0 PLOTTER 0 5", {{1, 2}, {2, 2}}},
+        {"DEV 0 CALCA1 0 1", {{1, 3}, {2, 3}, {3, 4}}},
+        {"DEV 0 CALCX9 0 4", {{1, 3}, {2, 1}}},
+        {"DEV 0 ZETAR2 0 0", {{1, 4}, {2, 5}, {3, 103}}},
+        {"DEV 0 ZETAA0 0 0", {{1, 4}, {2, 5}, {3, 5}}},
+        {"DEV 0 PRINTER 0 3", {{1, 5}, {2, 0}}},
+        {"DEV 0 WHATEVER 0 3", {{2, -1}}},
+        {"DEV 0 SLAVE 2 0", {{0, 2}, {1, 2}, {2, 5}}},
+        {"DEV 0 SLAVE 3 0\nDEV 0 PRINTER 0 0", {{1, 5}, {2, 5}}},  // the later line wins
+    };
+    for (const Case& c : cases) {
+        set_cfg(kPlotters);
+        test::spit(home_ / "job.tbx", std::string(c.dev) + "\nEND\n" + kDrawing);
+        EXPECT_EQ(run({"tbxlink", "job"}), 0) << c.dev;
+        std::vector<int32_t> expected = header({{5, -100}, {7, -1}});
+        for (auto [i, v] : c.values) expected[static_cast<std::size_t>(i)] = v;
+        EXPECT_EQ(header_of(home_ / "job.dad"), expected) << c.dev;
+    }
+}
+
+TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
+    struct Case {
+        std::string dev;
+        bool cfg;
+        int status;
+        std::string output;
+    } cases[] = {
+        {"DEV 0 SLAVE 2 0", false, 2,
+         "\n\nSystem configuration file TB-PLOT.CFG not found.\nTB-PLOT aborted - returning to DOS.\n\n"
+         "Run TB-RUDE to configure system.\n\nPress any key to continue...\n\n"},
+        {"DEV 0 SLAVE 9 0", true, 0,
+         "\nPlotter number 9 not configured\nPlot aborted.\n\nPress any key to continue...\n\n"},
+        {"DEV 0 PLOTTER 0 6", true, 2,
+         "\nPort number 6 of the DEV line not configured\nPlot aborted.\n\nPress any key to continue...\n\n"},
+    };
+    for (const Case& c : cases) {
+        test::fs::remove(home_ / "tb-plot.cfg");
+        if (c.cfg) set_cfg(kPlotters);
+        const std::string text = "PAG 2\n" + c.dev + "\nEND\n" + kDrawing;
+        test::spit(home_ / "job.tbx", text);
+        EXPECT_EQ(run({"tbxlink", "job"}), c.status) << c.dev;
+        EXPECT_EQ(output_, c.output);
+        EXPECT_FALSE(exec_);
+        EXPECT_EQ(test::slurp(home_ / "job.tbx"), text);
+    }
+}
+
+TEST_F(VazeLink, FilesThatCannotBeUsed) {
+    EXPECT_EQ(run({"tbxlink", "nothere"}), 2);
+    EXPECT_EQ(output_, "Failed to open input file nothere.tbx\n");
+    EXPECT_EQ(run({"tbxlink"}), 2);
+    EXPECT_EQ(output_, "Usage : tb-vaze tbxlink <filename>\n\n");
+
+    // No GLO line: refused, and the block is kept.
+    const std::string no_sheet = "SCA 2\nEND\nPE  2\nEN\n";
+    test::spit(home_ / "job.tbx", no_sheet);
+    EXPECT_EQ(run({"tbxlink", "job"}), 2);
+    EXPECT_EQ(output_, "Plotfile not in correct format.\nPlot aborted.\n");
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), no_sheet);
+    EXPECT_FALSE(exec_);
+}
+
+TEST_F(VazeLink, BlockWithoutEndNeverBlanksTheDrawing) {
+    // Options, then a header line and the drawing, but no END.
+    const std::string text = "SCA 2\nCOP 3\nCO  Header\n" + kDrawing;
+    test::spit(home_ / "job.tbx", text);
+    EXPECT_EQ(run({"tbxlink", "job"}), 0);
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \nCOM  \nCO  Header\n" + kDrawing);
+    EXPECT_EQ(header_of(home_ / "job.dad"), header({{4, 3}, {5, 200}, {7, -1}}));
+
+    // A plain host file without any block: nothing is blanked.
+    test::spit(home_ / "plain.tbx", kDrawing);
+    EXPECT_EQ(run({"tbxlink", "plain"}), 0);
+    EXPECT_EQ(test::slurp(home_ / "plain.tbx"), kDrawing);
+}
+
+TEST_F(VazeLink, LineWithoutNewlineStopsTheBlock) {
+    const std::string long_line = "MON " + std::string(300, 'x') + "\n";
+    const std::string text = "COP 4\n" + long_line + "SCA 3\nEND\n" + kDrawing;
+    test::spit(home_ / "job.tbx", text);
+    EXPECT_EQ(run({"tbxlink", "job"}), 0);
+    EXPECT_EQ(output_, "Newline not found\n");
+    EXPECT_EQ(header_of(home_ / "job.dad"), header({{4, 4}, {5, -100}, {7, -1}}));
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \n" + long_line + "SCA 3\nEND\n" + kDrawing);
+}
+
+TEST_F(VazeLink, WithoutAConverterTheHostFileIsKept) {
+    converter_ = nullptr;
+    const std::string text = "SCA 2\nEND\n" + kDrawing;
+    test::spit(home_ / "job.tbx", text);
+    EXPECT_EQ(run({"tbxlink", "job"}), 0);
+    EXPECT_NE(output_.find("converter (.tbx to .dad) is not built"), std::string::npos) << output_;
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), text);
+    EXPECT_FALSE(test::fs::exists(home_ / "job.dad"));
+    EXPECT_FALSE(exec_);
+}
+
+TEST(LinkBlockLines, CommentLinesKeepTheirLength) {
+    using frontend::comment_line;
+    EXPECT_EQ(comment_line("SCA 2\n"), "COM  \n");
+    EXPECT_EQ(comment_line("PAG 12\r\n"), "COM   \r\n");
+    EXPECT_EQ(comment_line("END\n"), "COM\n");
+    EXPECT_EQ(comment_line("X\n"), "C\n");
+    EXPECT_EQ(comment_line("\n"), "\n");
+    EXPECT_EQ(comment_line("\r\n"), "\r\n");
+}
+
+TEST(LinkBlockLines, OptionLinesAsTheyCome) {
+    frontend::Options o;
+    frontend::DeviceRequest d;
+    frontend::apply_option_line("SCA 250\n", o, &d);  // no interactive limit
+    EXPECT_EQ(o.scale, 250.0);
+    frontend::apply_option_line("AUT\n", o, &d);
+    EXPECT_EQ(o.scale, 0.0);
+    frontend::apply_option_line("COP x\n", o, &d);  // nothing read, nothing changed
+    EXPECT_EQ(o.copies, 0);
+    frontend::apply_option_line("MON Jan\n", o, &d);  // a short list replaces the first names only
+    EXPECT_EQ(o.month_names, "JanFebMarAprMayJunJulAugSepOctNovDec");
+    frontend::apply_option_line("MON XxxYyy\n", o, &d);
+    EXPECT_EQ(o.month_names, "XxxYyyMarAprMayJunJulAugSepOctNovDec");
+    frontend::apply_option_line("sca 2\n", o, &d);  // option words are upper case
+    EXPECT_EQ(o.scale, 0.0);
+    frontend::apply_option_line("ROTATE\n", o, &d);
+    EXPECT_EQ(o.rotation, 1);
+    EXPECT_EQ(d.kind, frontend::DeviceRequest::None);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The command language: every command with its limits, what an error does to
+// the options (seen in the spool header the hand-over writes), the Error
+// Window and the marking of a rejected line.
+#include <gtest/gtest.h>
+
+#include "frontend/vaze_texts.hpp"
+#include "vaze_fixture.hpp"
+
+using namespace tb;
+using tb::test::header;
+using tb::test::inner;
+using tb::test::row_text;
+
+namespace {
+
+// Plotter 1 a screen, 2 an HP-GL plotter on file, 3 a CalComp on lpt1 with
+// A2 roll paper, 4 a ZETA on com1 with A4 cut sheets.
+const std::string kPlotters = "4\n0 -1 0\n2 5 0 tb-hpgl.cfg\n3 0 103 cc.cfg\n4 3 1\n";
+
+// The Error Window row that names the error of CODE.
+std::string shown(int code) {
+    std::string_view t = frontend::error_text(code);
+    t.remove_prefix(3);  // "  \n"
+    return inner(std::string(t.substr(0, t.find('\n'))));
+}
+
+class VazeCommands : public test::VazeTest {
+protected:
+    void SetUp() override {
+        VazeTest::SetUp();
+        set_cfg(kPlotters);
+        test::spit(home_ / "demo.dad", test::dad_plot(2));  // 420 x 297 mm, pages 1 and 2
+    }
+    // Selects demo.dad, runs KEYS (each rejected command followed by "x",
+    // the key that closes its Error Window) and END; the header written.
+    std::vector<int32_t> plot(const std::string& keys) {
+        EXPECT_EQ(dialogue("FIL demo\n" + keys + "END\n"), 0) << keys;
+        EXPECT_TRUE(exec_) << keys;
+        return header_of(home_ / "demo.dad");
+    }
+    std::vector<std::string> shown_codes(std::initializer_list<int> codes) {
+        std::vector<std::string> out;
+        for (int c : codes) out.push_back(shown(c));
+        return out;
+    }
+};
+
+// Plotter 1 with default options, VALUES set on top.
+std::vector<int32_t> with(const std::vector<std::pair<int, int32_t>>& values) {
+    std::vector<int32_t> v = header({{0, 1}, {2, -1}, {5, -100}, {7, -1}});
+    for (auto [i, x] : values) v[static_cast<std::size_t>(i)] = x;
+    return v;
+}
+
+TEST_F(VazeCommands, OptionsTheirLimitsAndWhatAnErrorLeaves) {
+    using namespace frontend;
+    struct Case {
+        const char* keys;
+        std::vector<int> errors;
+        std::vector<std::pair<int, int32_t>> values;
+    } cases[] = {
+        {"SCA 0.01\n", {}, {{5, 1}}},
+        {"SCALE 100\n", {}, {{5, 10000}}},
+        {"sca 0.5\n", {}, {{5, 50}}},
+        {"SCA 100.5\nx", {kScaleOutOfRange}, {}},
+        {"SCA 2\nSCA 0.001\nx", {kScaleOutOfRange}, {}},
+        {"SCA 2\nSCA\nx", {kNumberExpected}, {{5, 200}}},
+        {"SCA 2\nAUTO\n", {}, {{5, 0}}},
+        {"COP -1\nx", {kBadCopies}, {}},
+        {"COP 5\nCOP 0\n", {}, {}},
+        {"COP 5\n", {}, {{4, 5}}},
+        {"COP 5\nCOP\nx", {kNumberExpected}, {{4, 5}}},
+        {"ROT\n", {}, {{6, 1}}},
+        {"ROT on\n", {}, {{6, 1}}},
+        {"ROT\nROT OFF\n", {}, {}},
+        {"ROT\nROT OF\nx", {kNotRecognised}, {}},
+        {"PLA 9\n", {}, {{7, 9}}},
+        {"PLA 1\nPLA 10\nx", {kPlacementOutOfRange}, {}},
+        {"PLA 3\nPLA\nx", {kNumberExpected}, {{7, 3}}},
+        {"ON 2\n", {}, {{0, 2}, {1, 2}, {2, 5}}},
+        {"ON 3\n", {}, {{0, 3}, {1, 3}, {2, 0}, {3, 103}}},
+        {"ON 2\nON 0\nx", {kPlotterOutOfRange}, {}},
+        {"ON 17\nx", {kPlotterOutOfRange}, {}},
+        {"ON\nx", {kNumberExpected}, {}},
+        {"PAG 2\n", {}, {{12, 1}, {13, 2}}},
+        {"PAG 2\nPAG 3\nx", {kPageNotFound}, {}},
+        {"PAG 2\nPAG x\nx", {kNumberExpected}, {}},
+        {"WIN SIZ 200 100\n", {}, {{8, 2000}, {9, 1000}}},
+        {"WIN SIZE 297.5 30\n", {}, {{8, 2975}, {9, 300}}},
+        {"WIN SIZ 200 100\nWIN 3 3\n", {}, {{8, 2000}, {9, 1000}, {10, 3}, {11, 3}}},
+        {"WIN SIZ 200 100\nWIN 2 3\nWIN 4 1\nx", {kWindowNumberOutOfRange}, {{8, 2000}, {9, 1000}}},
+        {"WIN SIZ 420 297\nWIN 1 1\n", {}, {{8, 4200}, {9, 2970}, {10, 1}, {11, 1}}},
+        {"WIN SIZ 420 297\nWIN 2 1\nx", {kWindowNumberOutOfRange}, {{8, 4200}, {9, 2970}}},
+        {"WIN 2 1\nx", {kWindowNumberOutOfRange}, {}},
+        {"WIN SIZ 200 100\nWIN 2 2\nWIN SIZ 29 100\nx", {kWindowSizeOutOfRange}, {}},
+        {"WIN SIZ 421 100\nx", {kWindowSizeOutOfRange}, {}},
+        {"WIN SIZ 200 100\nWIN SIZ 300\nx", {kNumberExpected}, {{8, 2000}, {9, 1000}}},
+        {"WIN SIZ 200 100\nWIN 2\nx", {kNumberExpected}, {{8, 2000}, {9, 1000}}},
+        {"WIN\nx", {kNotRecognised}, {}},
+        {"WIN ALL\nx", {kNotRecognised}, {}},
+        {"HE\nx", {kNotRecognised}, {}},
+        {"bogus\nx", {kNotRecognised}, {}},
+        {" SCA 2\nx", {kNotRecognised}, {}},
+        {"SIZ\nx", {kSizeNotAvailable}, {}},
+        {"ON 2\nSIZ\nx", {kSizeNotAvailable}, {{0, 2}, {1, 2}, {2, 5}}},
+        {"LAB\nx", {kNoHeader}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        for (int e : c.errors) expected.push_back(shown(e));
+        const std::vector<int32_t> h = plot(c.keys);
+        EXPECT_EQ(errors(), expected) << c.keys;
+        EXPECT_EQ(h, with(c.values)) << c.keys;
+    }
+}
+
+TEST_F(VazeCommands, CommandsThatNeedAPlotfile) {
+    EXPECT_EQ(dialogue("PAG 2\nxWIN SIZ 200 100\nxWIN 1 1\nxLAB\nxQUIT\n"), 0);
+    EXPECT_EQ(errors(), shown_codes({frontend::kNeedsPlotfile, frontend::kNeedsPlotfile,
+                                     frontend::kNeedsPlotfile, frontend::kNeedsPlotfile}));
+    const auto windows = with_title(" TAMBRIX PLOT Error Window ");
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(row_text(windows[0], 3), inner("                    using this command"));
+}
+
+TEST_F(VazeCommands, ErrorWindowAndTheRejectedLineInRed) {
+    EXPECT_EQ(dialogue("bogus\nxQUIT\n"), 0);
+    const auto windows = with_title(" TAMBRIX PLOT Error Window ");
+    ASSERT_EQ(windows.size(), 1u);
+    const TextScreen& s = windows[0];
+    EXPECT_NE(row_text(s, 0).find("═ TAMBRIX PLOT Error Window ═"), std::string::npos);
+    EXPECT_EQ(row_text(s, 1), inner("  "));
+    EXPECT_EQ(row_text(s, 2), inner("  Input error     : input not recognised"));
+    EXPECT_EQ(row_text(s, 3), inner("  Command ignored"));
+    EXPECT_EQ(row_text(s, 8), inner("  Press any key to continue ....."));
+    EXPECT_EQ(cell_attr(s.at(1, 2)), 0x4F);
+    // The command window: the line again in bright white on red.
+    EXPECT_EQ(row_text(s, 13), inner(" > bogus"));
+    EXPECT_EQ(cell_attr(s.at(3, 13)), 0x1F);
+    for (int c = 4; c < 9; ++c) EXPECT_EQ(cell_attr(s.at(c, 13)), 0x4F) << c;
+    EXPECT_EQ(cell_attr(s.at(9, 13)), 0x1F);
+    // Closed again, the banner is back and the next prompt follows.
+    EXPECT_NE(row_text(waits_.back(), 0).find(" TAMBRIX PLOT, Version 2.2 "), std::string::npos);
+    EXPECT_EQ(row_text(waits_.back(), 14), inner(" > "));
+}
+
+TEST_F(VazeCommands, LineRejectedOnTheLastRowIsMarkedWhereItStandsAfterScrolling) {
+    std::string keys;
+    for (int i = 0; i < 10; ++i) keys += "AUT\n";  // prompts on the inner rows 1 to 10
+    EXPECT_EQ(dialogue(keys + "bogus\nxQUIT\n"), 0);
+    const auto windows = with_title(" TAMBRIX PLOT Error Window ");
+    ASSERT_EQ(windows.size(), 1u);
+    const TextScreen& s = windows[0];
+    // Entered on the last row (screen row 23), it moved up one row.
+    EXPECT_EQ(row_text(s, 22), inner(" > bogus"));
+    for (int c = 4; c < 9; ++c) EXPECT_EQ(cell_attr(s.at(c, 22)), 0x4F) << c;
+    EXPECT_EQ(row_text(s, 21), inner(" > AUT"));
+    EXPECT_EQ(cell_attr(s.at(4, 21)), 0x1F);
+}
+
+TEST_F(VazeCommands, FileSelectsResetsAndRefuses) {
+    using namespace frontend;
+    test::spit(home_ / "bare.dad", test::dad_plot().substr(4 + 4 * 23));  // no spool header
+    test::spit(home_ / "upper.DAD", test::dad_plot());                    // read as a host file
+    test::spit(home_ / "nosize.dad", test::dad_plot().substr(0, 4 + 4 * 23 + 12));
+    const std::string long_name(60, 'n');
+    test::spit(home_ / (long_name + ".dad"), test::dad_plot());
+    EXPECT_EQ(dialogue("FIL\nxFIL nothere\nxFIL bare\nxFIL upper.DAD\nxFIL nosize.dad\nx"
+                       "FIL " + long_name + "\nxFIL demo\nEND\n"),
+              0);
+    EXPECT_EQ(errors(), shown_codes({kFilenameExpected, kFileNotFound, kNotPlotfile, kNotPlotfile,
+                                     kNotPlotfile, kFileNotFound}));
+    EXPECT_EQ(test::slurp(home_ / "bare.dad"), test::dad_plot().substr(4 + 4 * 23));  // untouched
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(exec_->back(), "demo.dad");
+
+    // A failed FILe leaves no plot file selected.
+    EXPECT_EQ(dialogue("FIL demo\nFIL nothere\nxEND\n"), 0);
+    EXPECT_FALSE(exec_);
+    EXPECT_EQ(output_, "\n\nNo plotfile specified - returning to DOS.\n\n");
+}
+
+TEST_F(VazeCommands, SecondFileShowsTheWarningAndForgetsPageAndWindows) {
+    test::spit(home_ / "other.dad", test::dad_plot(2, 8410, 5940));
+    plot("PAG 2\nWIN SIZ 200 100\nWIN 1 1\nFIL other\nx");
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(exec_->back(), "other.dad");
+    EXPECT_EQ(header_of(home_ / "other.dad"), with({}));
+    EXPECT_EQ(test::slurp(home_ / "demo.dad"), test::dad_plot(2));  // the first file is not written
+    const auto warnings = with_title(" TAMBRIX PLOT Warning Window ");
+    ASSERT_EQ(warnings.size(), 1u);
+    const TextScreen& s = warnings[0];
+    EXPECT_EQ(row_text(s, 2), inner("  File warning : file already specified, together with"));
+    EXPECT_EQ(row_text(s, 3), inner("  associated PAGE and WINDOW requests will be ignored."));
+    EXPECT_EQ(row_text(s, 8), inner("  Press any key to continue ....."));
+    EXPECT_EQ(row_text(s, 10).substr(0, 3), "╚");
+    EXPECT_EQ(cell_attr(s.at(10, 2)), 0x60);
+}
+
+TEST_F(VazeCommands, PaperSizeDialogOfCalCompAndZeta) {
+    using namespace frontend;
+    struct Case {
+        const char* keys;
+        std::vector<int> errors;
+        int32_t paper;
+    } cases[] = {
+        {"ON 3\nSIZ\n2\n", {}, 102},             // CalComp: the roll flag is kept
+        {"ON 3\nSIZ\n6\nx", {kPaperOutOfRange}, 103},
+        {"ON 3\nSIZ\nA3\nx", {kPaperOutOfRange}, 103},
+        {"ON 4\nSIZE\n5\nr\n", {}, 105},          // ZETA: asked for roll or cut sheet
+        {"ON 4\nSIZ\n2\nC\n", {}, 2},
+        {"ON 4\nSIZ\n3\nq\nx", {kPaperOutOfRange}, 3},  // the size is kept, the roll answer not
+    };
+    for (const Case& c : cases) {
+        const std::vector<int32_t> h = plot(c.keys);
+        std::vector<std::string> expected;
+        for (int e : c.errors) expected.push_back(shown(e));
+        EXPECT_EQ(errors(), expected) << c.keys;
+        ASSERT_EQ(h.size(), 23u);
+        EXPECT_EQ(h[3], c.paper) << c.keys;
+    }
+    plot("ON 4\nSIZ\n5\nr\n");
+    const auto dialogs = with_title(" TAMBRIX PLOT Page Size Window ");
+    ASSERT_EQ(dialogs.size(), 2u);
+    const TextScreen& size = dialogs[0];
+    EXPECT_EQ(row_text(size, 2), inner("  Enter paper size index ---> "));
+    EXPECT_EQ(row_text(size, 4), inner("  1 = A4"));
+    EXPECT_EQ(row_text(size, 8), inner("  5 = A0"));
+    EXPECT_EQ(size.cursor_col(), 31);
+    EXPECT_EQ(size.cursor_row(), 2);
+    EXPECT_EQ(cell_attr(size.at(5, 4)), 0x3F);
+    const TextScreen& roll = dialogs[1];
+    EXPECT_EQ(row_text(roll, 1), inner(""));
+    EXPECT_EQ(row_text(roll, 2), inner("  Roll feed or cut sheet (Enter R or C) ---> "));
+    EXPECT_EQ(row_text(roll, 4), inner(""));
+}
+
+TEST_F(VazeCommands, HostFileIsSelectedAndEndStopsAtTheMissingConverter) {
+    test::spit(home_ / "job.tbx", "CO  A header\nGLO  0 841 594\nPE  2\nEN\n");
+    EXPECT_EQ(dialogue("FIL job\nREV\nxWIN SIZ 300 300\nWIN 3 2\nEND\n"), 0);
+    EXPECT_TRUE(errors().empty());
+    const auto review = with_title(" TAMBRIX PLOT Option Review Window ");
+    ASSERT_EQ(review.size(), 1u);
+    EXPECT_EQ(row_text(review[0], 3), inner("  Plotfile name                    : job.tbx"));
+    EXPECT_EQ(row_text(review[0], 4), inner("  Plot Size (in m.m.)              : 841.000000 x 594.000000"));
+    EXPECT_FALSE(exec_);
+    EXPECT_NE(output_.find("converter (.tbx to .dad) is not built"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("Plot aborted.\n"), std::string::npos);
+    EXPECT_FALSE(test::fs::exists(home_ / "job.dad"));
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "CO  A header\nGLO  0 841 594\nPE  2\nEN\n");
+}
+
+TEST_F(VazeCommands, HostFilePagesAreFoundPastTextBlocks) {
+    // The PA 3 inside the text block is text, not a page marker.
+    test::spit(home_ / "job.tbx",
+               "GLO  0 100 50\nPO  1 1 2\nPA  3\nPA  9\nPA  2\nLI  1 1 2 2\nEN\n");
+    EXPECT_EQ(dialogue("FIL job.tbx\nPAG 2\nPAG 3\nxPAG 9\nxPAG 2\nQUIT\n"), 0);
+    EXPECT_EQ(errors(), shown_codes({frontend::kPageNotFound, frontend::kPageNotFound}));
+}
+
+}  // namespace
