@@ -182,5 +182,19 @@ TEST(InstalledData, SymbolFileHasAClosedCircleAndTheSymbols) {
     }
 }
 
+TEST(LibraryLoading, FromTheOpenedFile) {
+    testing::FakeHost host;
+    Renderer renderer(host);
+    renderer.load_library(stream(dist_file("tb-plot.lib")).get());
+    EXPECT_TRUE(renderer.library().loaded());
+    EXPECT_EQ(renderer.library().header().data_bytes, 8000);
+    renderer.free_library();
+    EXPECT_FALSE(renderer.library().loaded());
+    // A file that is no library: the two messages, and the plot goes on without one.
+    renderer.load_library(stream(dist_file("tb-plot.dat")).get());
+    EXPECT_FALSE(renderer.library().loaded());
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Error reading library loadline\n", "Library failed to load\n"}));
+}
+
 }  // namespace
 }  // namespace tb::render
