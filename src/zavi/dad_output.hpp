@@ -1,0 +1,82 @@
+// The converter's DAD writer: the only part of the converter that writes
+// records. Primitives come in host units (mm); they are scaled to plot units,
+// mapped through the placement transform, consecutive line segments are
+// merged into polylines of up to 50 points, and an attribute record is
+// written only when its value differs from the one this page already carries.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dad/writer.hpp"
+#include "zavi/attributes.hpp"
+#include "zavi/placement_transform.hpp"
+
+namespace tb::zavi {
+
+// Thrown when the output grows beyond the limit given to DadOutput.
+struct OutputLimitReached {};
+
+class DadOutput {
+public:
+    static constexpr int kPolylineValues = 100;  // 50 points
+    static constexpr int32_t kNoPoint = -2000000;
+
+    // LIMIT bounds the bytes written (0: no bound).
+    DadOutput(Attributes& attributes, const PlacementTransform& transform, uint64_t limit = 0);
+
+    // Page counter and polyline emptied; the spool header placeholder.
+    void open();
+    // The pending polyline and the final page end.
+    void close();
+    // Page end 0 (not before the first page), page start, plot size.
+    void start_page();
+
+    void line(double x1, double y1, double x2, double y2);
+    void text(double x, double y, std::string_view text);
+    void symbol(double x, double y, int32_t number);
+    void arc(double xc, double yc, double xs, double ys, double xe, double ye, int32_t direction);
+    // A negative pen is the current pen of the attribute state.
+    void area_start(int32_t pattern, int32_t pen);
+    void area_end();
+    // Only at nesting level 0: all four coordinates 0 unclip, anything else
+    // clips; scaled, never mapped.
+    void clip(double x1, double y1, double x2, double y2, int32_t mode);
+
+    int pages() const { return pages_; }
+    const std::string& bytes() const { return out_; }
+    std::string take() { return std::move(out_); }
+
+private:
+    // The values last written on this page; -1: nothing written yet.
+    struct Caches {
+        int32_t pen = -1;
+        int32_t line_type = -1, line_width = -1;
+        int32_t font = -1;
+        int32_t text_height = -1, text_width = -1, text_angle = -1, text_slant = -1, pitch = -1;
+        int32_t symbol_height = -1, symbol_width = -1, symbol_angle = -1, symbol_slant = -1;
+    };
+
+    PlotPoint map(double x, double y) const;
+    void flush_polyline();
+    void pen_if_changed();
+    void line_style_if_changed();
+    void text_attributes_if_changed();
+    void symbol_attributes_if_changed();
+    void emit(int16_t opcode, std::initializer_list<int32_t> items);
+    void check_limit();
+
+    Attributes* attributes_;
+    const PlacementTransform* transform_;
+    uint64_t limit_;
+    std::string out_;
+    dad::RecordWriter writer_{out_};
+    std::array<int32_t, kPolylineValues> polyline_{};
+    int held_ = 0;
+    PlotPoint continuity_{kNoPoint, kNoPoint};
+    Caches cache_;
+    int pages_ = 0;
+};
+
+}  // namespace tb::zavi
