@@ -19,7 +19,7 @@ void copy_items(int32_t* out, const unsigned char* in, int n) {
 }
 
 void set_text(Record& r, const void* bytes, size_t n) {
-    std::memcpy(r.text.data(), bytes, n);
+    if (n > 0) std::memcpy(r.text.data(), bytes, n);  // an empty text may have no bytes at all
     r.text_length = static_cast<int32_t>(n);
     r.text[n] = '\0';
 }

@@ -75,9 +75,10 @@ void set_up_windows(JobSettings& job, int32_t wx, int32_t wy, int32_t column, in
     } else {
         job.window_mode = kAllWindows;
         // Each window is plotted as one copy.
-        int64_t copies = static_cast<int64_t>(std::max<int32_t>(job.copies, 1)) * job.windows_across *
-                         job.windows_down;
-        job.copies = static_cast<int32_t>(std::min<int64_t>(copies, std::numeric_limits<int32_t>::max()));
+        // Saturating: windows of one unit over a huge plot are far too many anyway.
+        constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+        int64_t copies = std::min<int64_t>(int64_t{std::max<int32_t>(job.copies, 1)} * job.windows_across, kMax);
+        job.copies = static_cast<int32_t>(std::min<int64_t>(copies * job.windows_down, kMax));
     }
 }
 

@@ -24,7 +24,7 @@ struct FixedRow {
         if (shift >= 0)
             s = static_cast<int32_t>(s >> shift);
         else
-            s = static_cast<int32_t>(static_cast<uint32_t>(s) << -shift);
+            s = shift < -31 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(s) << -shift);
         return add32(s, offset);
     }
     friend bool operator==(const FixedRow&, const FixedRow&) = default;
