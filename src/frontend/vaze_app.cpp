@@ -24,9 +24,11 @@ constexpr int kExitFailure = 2;
 [[noreturn]] void leave(int status) { throw ExitRequest{status}; }
 
 // Loads TB-PLOT.CFG into the plotter table; false when there is none.
-// A file that cannot be read as a table ends the program.
-bool load_table(VazeState& s) {
+// A file that cannot be read as a table ends the program. NOTICES, when
+// given, receives what the reader had to say about the file.
+bool load_table(VazeState& s, std::vector<std::string>* notices = nullptr) {
     const LoadResult r = load_plotter_table(s.table);
+    if (notices) *notices = r.notices;
     if (r.status == LoadStatus::NotFound) return false;
     if (r.status == LoadStatus::Invalid) {
         s.console.write("\n\n" + r.error + std::string(kConfigUnreadableEnd));
@@ -41,8 +43,8 @@ void report_config_missing(VazeState& s) {
     s.console.write(kConfigNotFound3);
 }
 
-void load_table_or_leave(VazeState& s) {
-    if (load_table(s)) return;
+void load_table_or_leave(VazeState& s, std::vector<std::string>* notices = nullptr) {
+    if (load_table(s, notices)) return;
     report_config_missing(s);
     leave(kExitFailure);
 }
@@ -136,12 +138,17 @@ int hand_over(VazeState& s, bool restart) {
 
 int run_interactive(VazeState& s, Mode mode) {
     reset_options(s);
-    load_table_or_leave(s);
+    std::vector<std::string> notices;
+    load_table_or_leave(s, &notices);
     PlotterSelection first;
     select_plotter(s.table, 1, first);
     s.options.use_plotter(first);
 
     open_main_windows(s);
+    for (const std::string& notice : notices) {
+        s.kit.wputs(s.command, "  ");
+        s.kit.wputs(s.command, notice);
+    }
     if (mode == Mode::Restart) s.kit.wputs(s.command, kPlotCompleted);
     const bool quit = command_loop(s);
     close_main_windows(s);

@@ -133,6 +133,15 @@ TEST_F(VazeStartup, EmptyPlotterTableStillStarts) {
     EXPECT_EQ(errors(), std::vector<std::string>{inner("  Device error    : plotter number out of range")});
 }
 
+TEST_F(VazeStartup, TableAbove16EntriesIsNotedInTheCommandWindow) {
+    std::string cfg = "17\n";
+    for (int i = 0; i < 17; ++i) cfg += "2 5 0\n";
+    set_cfg(cfg);
+    EXPECT_EQ(run({}, "QUIT\n"), 0);
+    EXPECT_EQ(row_text(waits_[0], 13), inner("  TB-PLOT.CFG lists 17 plotters; only the first 16 are used."));
+    EXPECT_EQ(row_text(waits_[0], 14), inner(" > "));
+}
+
 TEST_F(VazeStartup, FailedExecutionOfTheEngineIsASchedulingError) {
     set_cfg(kTwo);
     test::spit(home_ / "demo.dad", test::dad_plot());
