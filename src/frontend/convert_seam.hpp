@@ -1,6 +1,9 @@
 // Where tb-vaze hands a host (ZAVI, ".tbx") plot file to the converter that
-// turns it into a DAD file. The converter itself lives elsewhere; this is
-// the one place tb-vaze calls it.
+// turns it into a DAD file. tb-vaze calls the converter only through
+// VazeState::convert and VazeState::converter_available, which default to
+// the two functions below. The converter's subsystem comes after this one,
+// so a build that has it plugs it in where the program is put together
+// (tb-vaze's main) by setting those two members.
 #pragma once
 #include <cstdio>
 #include <string>
