@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "aps/convert.hpp"
 #include "common/exit_request.hpp"
 #include "devices/driver_factory.hpp"
 #include "devices/trace_driver.hpp"
 #include "engine/engine.hpp"
+#include "engine/engine_render.hpp"
 #include "engine/startup.hpp"
 #include "platform/console.hpp"
 
@@ -24,8 +26,10 @@ int main(int argc, char** argv) {
         engine.make_driver = [](int type, tb::DeviceContext ctx) {
             return tb::wrap_with_trace_if_asked(tb::make_driver(type, ctx), ctx);
         };
+        engine.render = tb::engine::make_engine_render(engine);
         tb::engine::Startup startup;
         startup.start_tb_vaze = tb::engine::exec_tb_vaze(console);
+        startup.convert_aps = tb::aps::convert_for_plot;
         return tb::engine::run_tb_plot(engine, startup, args);
     } catch (const tb::ExitRequest& r) {
         return r.status;
