@@ -75,6 +75,22 @@ check "cut file names the byte offset" "$(cond grep -q 'byte 124' out.txt)"
 check "cut file still closes the device" \
     "$(cond [ "$(tail -n 2 trace.txt | tr '\n' ' ')" = "end_page 4 close_device " ])"
 
+# An APS file is turned back into its DAD file, which is plotted; the APS
+# file is gone afterwards.
+mkdir aps
+cp job.dad aps/moved.dad
+(cd aps && "$dist/bin2aps" moved.dad >/dev/null && rm moved.dad)
+status=0
+TB_TRACE=trace3.txt "$dist/tb-plot" aps/moved.aps </dev/null >out.txt || status=$?
+check "APS file plots" "$(cond [ $status -eq 0 ])"
+check "APS file leaves the DAD file and is deleted" "$(cond [ -s aps/moved.dad ] && [ ! -e aps/moved.aps ])"
+check "APS plot draws like the DAD file" "$(cond [ "$(grep -c '^draw_to' trace3.txt)" -eq 5 ])"
+printf 'APS is not this\n' >aps/bad.aps
+status=0
+"$dist/tb-plot" aps/bad.aps </dev/null >out.txt || status=$?
+check "bad APS file exits 2" "$(cond [ $status -eq 2 ])"
+check "bad APS file is kept and no DAD file is left" "$(cond [ -e aps/bad.aps ] && [ ! -e aps/bad.dad ])"
+
 # A device type no driver exists for is refused before the driver is opened.
 sed '1s/^1000 23 1 0 0 /1000 23 0 9 5 /' job.txt >bad.txt
 "$dist/dadtool" asm bad.txt bad.dad
