@@ -21,6 +21,7 @@
 #include "dad/writer.hpp"
 #include "devices/driver_factory.hpp"
 #include "engine/engine.hpp"
+#include "engine/engine_render.hpp"
 #include "engine/null_driver.hpp"
 #include "engine/startup.hpp"
 #include "platform/console.hpp"
@@ -111,6 +112,7 @@ Run plot(const std::string& file, bool null_device, int in_fd) {
     int out_fd = ::open("/dev/null", O_WRONLY);
     tb::Console console(in_fd, out_fd);
     Engine e(console);
+    e.render = tb::engine::make_engine_render(e);  // fonts and symbols from PATH, as tb-plot loads them
     if (null_device)
         e.make_driver = [](int, tb::DeviceContext ctx) { return std::make_unique<tb::engine::NullDriver>(ctx); };
     else
