@@ -361,6 +361,21 @@ TEST_F(CalcompTest, AMissingConfigurationFileAbortsThePlot) {
     EXPECT_FALSE(std::filesystem::exists("calcomp.out"));
 }
 
+// The example shipped in dist/ is read as its remarks say: every value the
+// default, and none of its remark words taken for a keyword.
+TEST(CalcompConfig, TheShippedExampleHoldsTheDefaults) {
+    const std::string text = read_file(TB_SOURCE_DIR "/data/dist/calcomp.exa");
+    ASSERT_FALSE(text.empty());
+    const CalcompConfig c = parse_calcomp_config(text);
+    EXPECT_FALSE(c.pcix);
+    EXPECT_EQ(c.steps_per_inch, 2032);
+    EXPECT_FALSE(c.size_mm);
+    EXPECT_EQ(c.coefs, (std::array<int32_t, 2>{20, 750}));
+    std::array<int16_t, 16> defaults{};
+    std::copy(CalcompDriver::kDefaultPenMap.begin(), CalcompDriver::kDefaultPenMap.end(), defaults.begin());
+    EXPECT_EQ(c.pen_map, defaults);
+}
+
 TEST_F(CalcompTest, TheConfigurationIsFoundAlongPath) {
     std::filesystem::create_directory("conf");
     write_file("conf/plotter3.cfg", "MODE PCIX\nEND\n");
