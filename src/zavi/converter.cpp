@@ -1,0 +1,127 @@
+#include "zavi/converter.hpp"
+
+#include <array>
+#include <cstdio>
+#include <new>
+
+#include "zavi/converter_state.hpp"
+#include "zavi/zavi_texts.hpp"
+
+namespace tb::zavi {
+
+namespace {
+
+using Reader = void (*)(Converter&, std::string_view);
+
+struct Code {
+    const char* code;
+    Reader reader;  // null: the line is ignored
+};
+
+void record_en(Converter&, std::string_view) {}  // handled by the main loop
+
+// The record codes in the order in which a line's first two characters are
+// compared with them.
+constexpr std::array<Code, 36> kCodes{{
+    {"LI", record_li}, {"PO", record_po}, {"PE", record_pe}, {"SH", record_sh}, {"CH", record_ch},
+    {"SY", record_sy}, {"CU", record_cu}, {"SE", record_se}, {"CN", record_cn}, {"ND", record_nd},
+    {"SP", record_sp}, {"SL", record_sl}, {"FO", record_fo}, {"BU", record_bu}, {"EU", record_eu},
+    {"US", record_us}, {"DE", record_de}, {"EO", record_eof}, {"SG", nullptr}, {"TI", record_ti},
+    {"CA", record_ca}, {"PA", record_pa}, {"WI", record_wi}, {"BA", record_ba}, {"AR", record_ar},
+    {"SM", nullptr},   {"AS", record_as}, {"MA", record_ma}, {"VE", record_ve}, {"DO", record_do},
+    {"MO", record_mo}, {"ST", record_st}, {"HO", nullptr},   {"GL", record_gl}, {"EN", record_en},
+    {"XX", nullptr},
+}};
+
+const Code* find_code(std::string_view line) {
+    for (const Code& c : kCodes)
+        if (begins_with_nocase(line, c.code)) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+Converter::Converter(std::string host_text, const ConvertSettings& s, const ConsoleWrite& con)
+    : settings(s),
+      console(con),
+      host(std::move(host_text)),
+      transform(s.transform_capacity),
+      attributes(transform, s.stack_capacity),
+      out(attributes, transform, s.output_limit) {}
+
+void Converter::note(std::string message) { diagnostics.push_back({host.last_line(), std::move(message)}); }
+
+void Converter::check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
+    const std::string field = std::to_string(fields.failed_field());
+    if (fields.malformed())
+        note(std::string(code) + " record: field " + field + " is not a number; it and the fields after it read as 0");
+    else if (all_required && fields.missing())
+        note(std::string(code) + " record: field " + field + " is missing; it and the fields after it read as 0");
+}
+
+void Converter::push_state() {
+    if (!attributes.push())
+        throw ConvertFailure{{std::string(kNoStackMemory), std::string(kConversionAborted)}};
+}
+
+void Converter::pop_state(std::string_view code) {
+    if (!attributes.pop()) note(std::string(code) + " record without a drawing to end; ignored");
+}
+
+void Converter::place(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t bound, PlotPoint p1,
+                      PlotPoint p2, PlotPoint p3) {
+    const PlaceOutcome o = transform.place(sx0, sy0, sx1, sy1, bound, p1, p2, p3);
+    if (!o.saved) write_console(kTransformAllocation);
+    if (o.degenerate) note("nested drawing of zero width or height: it is drawn flat along that side");
+    if (o.out_of_range) note("nested drawing maps beyond the plot unit range; its coordinates wrap");
+}
+
+Conversion convert_host_text(std::string host_text, const ConvertSettings& settings, const ConsoleWrite& console) {
+    try {
+        Converter c(std::move(host_text), settings, console);
+        const bool display = settings.display != 0;
+        if (display) {
+            c.write_console(kConvertingLine1);
+            c.write_console(kConvertingLine2);
+        }
+        c.attributes.reset();
+        c.transform.reset();
+        c.state().sheet = settings.sheet;
+        c.out.open();
+        c.host.rewind();
+
+        std::string line;
+        int count = 0;
+        char progress[40];
+        while (c.host.read_line(line)) {
+            const Code* code = find_code(line);
+            if (display) {
+                if (count % 25 == 0) {
+                    std::snprintf(progress, sizeof progress, kProgressFormat, count);
+                    c.write_console(progress);
+                }
+                ++count;
+            }
+            if (!code || !code->reader) continue;
+            if (code->reader == record_en) {
+                if (c.transform.level() > 0) continue;
+                break;
+            }
+            code->reader(c, line);
+        }
+        if (display) c.write_console(kProcessingComplete);
+        c.out.close();
+
+        Conversion result;
+        result.pages = c.out.pages();
+        result.dad = c.out.take();
+        result.diagnostics = std::move(c.diagnostics);
+        return result;
+    } catch (const OutputLimitReached&) {
+        throw ConvertFailure{{std::string(kOutputTooLarge), std::string(kPlotAborted)}};
+    } catch (const std::bad_alloc&) {
+        throw ConvertFailure{{std::string(kNoLayoutMemory), std::string(kPlotAbortedNoStop)}};
+    }
+}
+
+}  // namespace tb::zavi
