@@ -79,20 +79,20 @@ void CalcompDriver::start_block() {
     count_ = kBlockStart.size();
 }
 
-void CalcompDriver::reserve(std::size_t n) {
-    if (kBlockLimit - count_ >= n || count_ == kBlockStart.size()) return;
+void CalcompDriver::write_block() {
     block_[count_] = kBlockEnd;
     write(std::string_view(reinterpret_cast<const char*>(block_.data()), count_ + 1));
     start_block();
 }
 
+void CalcompDriver::reserve(std::size_t n) {
+    if (kBlockLimit - count_ >= n || count_ == kBlockStart.size()) return;
+    write_block();
+}
+
 void CalcompDriver::add(std::string_view bytes) {
     // Callers reserve first; this only guards the block's end.
-    if (count_ + bytes.size() > kBlockLimit) {
-        block_[count_] = kBlockEnd;
-        write(std::string_view(reinterpret_cast<const char*>(block_.data()), count_ + 1));
-        start_block();
-    }
+    if (count_ + bytes.size() > kBlockLimit) write_block();
     const std::size_t n = std::min(bytes.size(), kBlockLimit - count_);
     std::copy_n(bytes.begin(), n, block_.begin() + static_cast<std::ptrdiff_t>(count_));
     count_ += n;

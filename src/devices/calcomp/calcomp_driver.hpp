@@ -56,6 +56,7 @@ public:
 private:
     void read_configuration(const std::string& name, bool& coefs_given);
     void start_block();
+    void write_block();  // closes the block, sends it and starts the next
     void reserve(std::size_t n);
     void flush() { reserve(1000); }
     void add(std::string_view bytes);
