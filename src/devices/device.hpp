@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,23 @@ struct PageRequest {
 constexpr int16_t kEndPageMore = 3;  // another page follows
 constexpr int16_t kEndPageLast = 4;  // the last page of the plot has ended
 
+// What the engine is doing while it calls a driver, for the drivers that
+// ask: the raster driver records text and solid shading vectors with pen
+// attributes of their own, and checks the keyboard while it prints a page.
+// A context made outside the engine leaves it empty: no flag is set and no
+// key interrupts.
+struct EngineActivity {
+    const int16_t* text_being_drawn = nullptr;  // 1 while a text is stroked
+    const int16_t* solid_shading = nullptr;     // 1 while an area is filled solid
+    // The engine's keyboard check with its interrupt box: true when the
+    // user aborts the plot.
+    std::function<bool()> plot_interrupted{};
+
+    bool drawing_text() const { return text_being_drawn && *text_being_drawn != 0; }
+    bool shading_solid() const { return solid_shading && *solid_shading != 0; }
+    bool interrupted() const { return plot_interrupted && plot_interrupted(); }
+};
+
 // What a driver is given: the engine's shared state it may read and write.
 // open_device may change the job values copies, scale, placement, rotation
 // and window_mode of the settings (the screen previews force theirs); the
@@ -82,6 +100,7 @@ struct DeviceContext {
     DeviceSettings& settings;
     PageRequest& request;
     Console& console;
+    EngineActivity engine{};
 };
 
 class DeviceDriver {

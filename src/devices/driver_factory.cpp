@@ -6,6 +6,7 @@
 #include "devices/calcomp/calcomp_driver.hpp"
 #include "devices/hercules/hercules_driver.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
+#include "devices/raster/raster_driver.hpp"
 #include "devices/screen/screen_driver.hpp"
 #include "devices/zeta/zeta_driver.hpp"
 
@@ -27,7 +28,7 @@ constexpr std::array<DriverMaker, kDeviceTypeCount> kMakers = {
     make<HpglDriver>,                // 2 HP-GL plotter
     make<CalcompDriver>,             // 3 CalComp plotter
     make<ZetaDriver>,                // 4 ZETA plotter
-    nullptr,                         // 5 raster printer/plotter
+    make<RasterDriver>,              // 5 raster printer/plotter
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "devices/device.hpp"
 #include "engine/drawing_state.hpp"
 #include "engine/job_settings.hpp"
+#include "engine/keyboard.hpp"
 #include "engine/render_services.hpp"
 #include "engine/transform.hpp"
 
@@ -70,7 +71,11 @@ struct Engine {
     uint64_t record_limit = 0;
     uint64_t records_read = 0;
 
-    DeviceContext device_context() { return DeviceContext{desc, dev, req, console}; }
+    DeviceContext device_context() {
+        return DeviceContext{desc, dev, req, console,
+                             EngineActivity{&draw.text_being_drawn, &draw.solid_shading,
+                                            [this] { return keyboard_check(*this); }}};
+    }
 };
 
 }  // namespace tb::engine
