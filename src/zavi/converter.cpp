@@ -87,6 +87,7 @@ Conversion convert_host_text(std::string host_text, const ConvertSettings& setti
         c.attributes.reset();
         c.transform.reset();
         c.state().sheet = settings.sheet;
+        if (settings.open_output) settings.open_output();
         c.out.open();
         c.host.rewind();
 

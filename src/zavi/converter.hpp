@@ -35,6 +35,10 @@ struct ConvertSettings {
     // behaves as running out of memory does.
     std::size_t stack_capacity = std::numeric_limits<std::size_t>::max();
     std::size_t transform_capacity = std::numeric_limits<std::size_t>::max();
+    // Called where the output is opened, after the opening lines of the
+    // progress display and before the host text is read: the file-level
+    // call creates the DAD file here (and throws ConvertFailure when it cannot).
+    std::function<void()> open_output;
 };
 
 // Something the converter read in a way the host format leaves open
