@@ -185,7 +185,10 @@ protected:
         return run({"tb-plot", "job.dad"});
     }
 
-    int run(std::vector<std::string> args) {
+    // Runs job.dad as it stands, with the engine adjusted first.
+    int run_with(const std::function<void(Engine&)>& adjust) { return run({"tb-plot", "job.dad"}, adjust); }
+
+    int run(std::vector<std::string> args, const std::function<void(Engine&)>& adjust = {}) {
         if (out_fd_ >= 0) ::close(out_fd_);
         out_fd_ = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         console_ = std::make_unique<Console>(in_fd_, out_fd_);
@@ -196,6 +199,7 @@ protected:
             if (no_driver) return nullptr;
             return std::make_unique<RecordingDriver>(ctx, log, upright, turned, requests, solid_default);
         };
+        if (adjust) adjust(*engine_);
         Startup s;
         s.start_tb_vaze = [this](const std::vector<std::string>& a, std::string*) {
             started.push_back(a);
