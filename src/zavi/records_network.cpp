@@ -158,10 +158,13 @@ void record_cn(Converter& c, std::string_view line) {
     const double run1 = f.real(), run2 = f.real(), run3 = f.real(), drop1 = f.real(), drop2 = f.real();
     c.check_fields(f, "CN", false);
     const double r = c.state().layout.connector_radius;
+    // A corner is rounded only with a radius to round it by: radius 0 gives
+    // square corners, one straight polyline, not arcs of no size.
+    const bool round = r > 0;
     DadOutput& o = c.out;
     double X = x, Y = y, sx = 0, sy = 0;
 
-    if (r <= std::fabs(run1) && r <= std::fabs(drop1)) {
+    if (round && r <= std::fabs(run1) && r <= std::fabs(drop1)) {
         const double cx = X + run1 - r * sg(run1), cy = Y - r * sz(drop1);
         const int32_t dir = run1 * drop1 > 0 ? 1 : -1;
         o.line(X, Y, cx, Y);
@@ -174,7 +177,7 @@ void record_cn(Converter& c, std::string_view line) {
         X = sx;
     }
 
-    if (2 * r <= std::fabs(drop1) && r <= std::fabs(run2)) {
+    if (round && 2 * r <= std::fabs(drop1) && r <= std::fabs(run2)) {
         const double cx = X + r * sg(run2), cy = Y - drop1 + r * sz(drop1);
         const int32_t dir = run2 * drop1 >= 0 ? -1 : 1;
         o.line(X, sy, X, cy);
@@ -187,7 +190,7 @@ void record_cn(Converter& c, std::string_view line) {
         sx = X, sy = Y;
     }
 
-    if (2 * r <= std::fabs(run2) && r <= std::fabs(drop2)) {
+    if (round && 2 * r <= std::fabs(run2) && r <= std::fabs(drop2)) {
         const double cx = X + run2 - r * sg(run2), cy = Y - r * sz(drop2);
         const int32_t dir = run2 * drop2 > 0 ? 1 : -1;
         o.line(sx, Y, cx, Y);
@@ -200,7 +203,7 @@ void record_cn(Converter& c, std::string_view line) {
         sx = X;
     }
 
-    if (2 * r <= std::fabs(drop2) && r <= std::fabs(run3)) {
+    if (round && 2 * r <= std::fabs(drop2) && r <= std::fabs(run3)) {
         const double cx = X + r * sg(run3), cy = Y - drop2 + r * sz(drop2);
         const int32_t dir = run3 * drop2 >= 0 ? -1 : 1;
         o.line(X, sy, X, cy);
