@@ -372,15 +372,21 @@ void WindowKit::wputs(Window* handle, std::string_view text) {
     finish();
 }
 
-void WindowKit::wputs_attr(Window* handle, int attr, std::string_view text) {
+void WindowKit::write_in_attr(Window* handle, int attr, std::string_view text, bool markup) {
     Window* w = resolve(handle);
     if (!w) return;
     const uint8_t current = w->cur_attr;
     if (attr != 0) w->cur_attr = static_cast<uint8_t>(attr);
-    write_text(*w, text, true);
+    write_text(*w, text, markup);
     w->cur_attr = current;
     place_cursor(*w);
     finish();
+}
+
+void WindowKit::wputs_attr(Window* handle, int attr, std::string_view text) { write_in_attr(handle, attr, text, true); }
+
+void WindowKit::wputs_plain(Window* handle, int attr, std::string_view text) {
+    write_in_attr(handle, attr, text, false);
 }
 
 // ---- cursor and scrolling -------------------------------------------------

@@ -12,8 +12,8 @@
 // the end of a line, scrolling from the last row, or back to the first row
 // in page mode); tab, newline and the attribute code 14, 4, ATTR act; other
 // control codes show nothing. A markup 0xAE ... 0xAF is skipped (no
-// keywords are defined); an 0xAE without a closer is shown. A newline right
-// after a line filled up is absorbed.
+// keywords are defined); an 0xAE without a closer is shown; wputs_plain
+// reads no markup at all. A newline right after a line filled up is absorbed.
 //
 // Handles: a window is known by its address from wopen to wclose. Where an
 // operation is given a null handle it means the top window; a handle that is
@@ -94,6 +94,9 @@ public:
     void wputs(Window* w, std::string_view text);
     // Writes in ATTR (0 = the current attribute), then restores the current one.
     void wputs_attr(Window* w, int attr, std::string_view text);
+    // wputs_attr for text that is not the program's own (a line the user
+    // typed): 0xAE and 0xAF are shown as characters, never taken as markup.
+    void wputs_plain(Window* w, int attr, std::string_view text);
 
     void wgetpos(Window* w, int* col, int* row);
     // A negative coordinate is kept; a column beyond the inner width or a row
@@ -136,6 +139,7 @@ private:
 
     // Writing.
     void write_text(Window& w, std::string_view text, bool markup);
+    void write_in_attr(Window* handle, int attr, std::string_view text, bool markup);
     void put_char(Window& w, unsigned char c);
     void put_tab(Window& w);
     void put_newline(Window& w);

@@ -119,6 +119,19 @@ TEST(WindowKit, AttributesOfWrittenText) {
     EXPECT_EQ(f.rows(1, 2, 4, 1), (Rows{"<>« "}));
 }
 
+TEST(WindowKit, PlainTextShowsMarkupCharactersAsTheyStand) {
+    test::KitFixture f;
+    Window* w = f.open(0, 19, 0, 3, 0x1F, 2);
+    f.kit().wputs_plain(w, 0x4F, "<\xae" "b\xaf>");
+    f.kit().wputs(w, "n");
+    f.kit().wputs_plain(w, 0, "\xae\xaf\n\tt");
+    EXPECT_EQ(f.rows(1, 1, 8, 1), (Rows{"<«b»>n«»"}));
+    for (int col = 1; col <= 5; ++col) EXPECT_EQ(cell_attr(f.screen().at(col, 1)), 0x4F) << col;
+    EXPECT_EQ(f.screen().at(6, 1), make_cell('n', 0x1F));  // current attribute restored
+    EXPECT_EQ(f.screen().at(7, 1), make_cell(0xAE, 0x1F));  // 0: the current attribute
+    EXPECT_EQ(f.screen().at(9, 2), make_cell('t', 0x1F));   // newline and tab still act
+}
+
 TEST(WindowKit, PrintfWritesAndMovesTheCursor) {
     test::KitFixture f;
     Window* w = f.open(10, 39, 5, 9, 0x1F, 2);
