@@ -7,10 +7,9 @@
 #include <string>
 
 #include "common/plotter_codes.hpp"
-
-#include "frontend/line_scan.hpp"
 #include "frontend/vaze_parts.hpp"
 #include "frontend/vaze_texts.hpp"
+#include "winkit/line_scan.hpp"
 
 namespace tb::frontend {
 
@@ -23,11 +22,7 @@ enum class Command {
 
 // Tested in this order; ON on two letters, ? on one, the rest on three.
 Command match_command(std::string_view line) {
-    struct Word {
-        std::string_view word;
-        Command command;
-    };
-    static constexpr Word kWords[] = {
+    static constexpr CommandWord<Command> kWords[] = {
         {"HEL", Command::Help},      {"?", Command::Help},      {"REV", Command::Review},
         {"DIS", Command::Display},   {"WHO", Command::Who},     {"LAB", Command::Label},
         {"FIL", Command::File},      {"QUI", Command::Quit},    {"AUT", Command::Autoscale},
@@ -35,9 +30,7 @@ Command match_command(std::string_view line) {
         {"PAG", Command::Page},      {"COP", Command::Copies},  {"SIZ", Command::Size},
         {"ROT", Command::Rotate},    {"ON", Command::On},       {"END", Command::End},
     };
-    for (const Word& w : kWords)
-        if (begins_with_nocase(line, w.word)) return w.command;
-    return Command::None;
+    return match_command_word(line, kWords, Command::None);
 }
 
 constexpr int kNoError = -1;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/line_scan.hpp"
 #include "frontend/plot_file.hpp"
+#include "winkit/line_scan.hpp"
 
 namespace tb::frontend {
 

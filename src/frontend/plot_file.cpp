@@ -9,7 +9,7 @@
 #include "dad/byte_source.hpp"
 #include "dad/opcodes.hpp"
 #include "dad/reader.hpp"
-#include "frontend/line_scan.hpp"
+#include "winkit/line_scan.hpp"
 
 namespace tb::frontend {
 

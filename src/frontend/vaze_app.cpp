@@ -7,12 +7,12 @@
 
 #include "common/exit_request.hpp"
 #include "config/config_file.hpp"
-#include "frontend/line_scan.hpp"
 #include "frontend/link_block.hpp"
 #include "frontend/spool_header.hpp"
 #include "frontend/vaze_parts.hpp"
 #include "frontend/vaze_texts.hpp"
 #include "platform/exec.hpp"
+#include "winkit/line_scan.hpp"
 
 namespace tb::frontend {
 

@@ -9,6 +9,7 @@
 #include "rude/command_line.hpp"
 #include "rude/rude_parts.hpp"
 #include "rude/rude_texts.hpp"
+#include "winkit/line_scan.hpp"
 
 namespace tb::rude {
 
@@ -113,9 +114,11 @@ void load_or_create(RudeState& s) {
     }
 }
 
-// The plotter number of a DELete or MODify line, or the error it gives.
+// The plotter number of a DELete or MODify line ("%s %d"), or the error it gives.
 bool plotter_number(const RudeState& s, std::string_view line, int& n, int& error) {
-    const std::optional<int> number = command_number(line);
+    LineScan scan(line);
+    scan.word();
+    const std::optional<int16_t> number = scan.integer();
     if (!number) return error = kNumberExpected, false;
     if (*number < 1 || *number > s.table.count) return error = kNumberOutOfRange, false;
     n = *number;
@@ -179,7 +182,7 @@ bool command_loop(RudeState& s) {
         int error = kNotRecognised;
         if (!run_command(s, command, line, error)) report_error(s, error, line, col, row);
         if (command == Command::Quit) return true;
-        if (begins_with_word(line, "END")) return false;
+        if (begins_with_nocase(line, "END")) return false;
     }
 }
 

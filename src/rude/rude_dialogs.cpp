@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "common/plotter_codes.hpp"
-#include "rude/command_line.hpp"
 #include "rude/rude_parts.hpp"
 #include "rude/rude_texts.hpp"
+#include "winkit/line_scan.hpp"
 
 namespace tb::rude {
 
@@ -44,11 +44,11 @@ Answer ask_line(RudeState& s, std::string_view prompt) {
     return line;
 }
 
-// The choice 1..COUNT that LINE holds, or nullopt.
+// The choice 1..COUNT that LINE holds ("%d"), or nullopt.
 std::optional<int> choice(const std::string& line, int count) {
-    std::optional<int> n = scan_int(line);
+    const std::optional<int16_t> n = scan_integer(line);
     if (!n || *n < 1 || *n > count) return std::nullopt;
-    return n;
+    return *n;
 }
 
 bool ask_device_type(RudeState& s, int& type, int& error) {

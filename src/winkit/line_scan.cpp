@@ -1,10 +1,10 @@
-#include "frontend/line_scan.hpp"
+#include "winkit/line_scan.hpp"
 
 #include <cctype>
 #include <cstdlib>
 #include <limits>
 
-namespace tb::frontend {
+namespace tb {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool begins_with_nocase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-}  // namespace tb::frontend
+}  // namespace tb

@@ -2,14 +2,16 @@
 // conversions read them: %s a word without blanks, %d a decimal integer,
 // %lf a real number, each after any white space. Reading stops at the first
 // item that does not convert; the count of items read is what commands test
-// ("fewer than two items").
+// ("fewer than two items"). Also the matching of command words on their
+// first letters, which the command windows of both interactive programs use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace tb::frontend {
+namespace tb {
 
 class LineScan {
 public:
@@ -50,4 +52,19 @@ inline std::string_view from_char(std::string_view text, std::size_t n) {
     return n < text.size() ? text.substr(n) : std::string_view{};
 }
 
-}  // namespace tb::frontend
+// A command word of a command language and the command it stands for.
+template <class C>
+struct CommandWord {
+    std::string_view word;
+    C command;
+};
+
+// The command of the first of WORDS that LINE begins with (any case), or NONE.
+template <class C, std::size_t N>
+C match_command_word(std::string_view line, const CommandWord<C> (&words)[N], C none) {
+    for (const CommandWord<C>& w : words)
+        if (begins_with_nocase(line, w.word)) return w.command;
+    return none;
+}
+
+}  // namespace tb
