@@ -49,7 +49,7 @@ Converter::Converter(std::string host_text, const ConvertSettings& s, const Cons
       attributes(transform, s.stack_capacity),
       out(attributes, transform, s.output_limit) {}
 
-void Converter::note(std::string message) { diagnostics.push_back({host.last_line(), std::move(message)}); }
+void Converter::note(std::string message) { diagnostics.push_back({record_line, std::move(message)}); }
 
 void Converter::check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
     const std::string field = std::to_string(fields.failed_field());
@@ -104,6 +104,7 @@ Conversion convert_host_text(std::string host_text, const ConvertSettings& setti
                 ++count;
             }
             if (!code || !code->reader) continue;
+            c.record_line = c.host.last_line();
             if (code->reader == record_en) {
                 if (c.transform.level() > 0) continue;
                 break;

@@ -30,6 +30,7 @@ struct Converter {
     bool first_page_started = false;
     FramedArea framed;
     std::vector<Diagnostic> diagnostics;
+    long record_line = 0;  // file line of the record being converted
 
     AttributeState& state() { return attributes.state(); }
     const CharGeometry& geometry() { return attributes.state().geometry; }
@@ -37,7 +38,7 @@ struct Converter {
     void write_console(std::string_view text) const {
         if (console) console(text);
     }
-    // A diagnostic for the line read last.
+    // A diagnostic for the record being converted.
     void note(std::string message);
     // Notes a field that did not convert (and, for records whose fields are
     // all required, a field that is missing).
