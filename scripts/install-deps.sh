@@ -14,6 +14,7 @@ libclang-rt-14-dev
 libsdl2-dev
 libpng-dev
 hp2xx
+libsixel-bin
 tmux
 xvfb
 xdotool
