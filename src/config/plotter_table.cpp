@@ -8,6 +8,30 @@
 
 namespace tb {
 
+namespace {
+
+constexpr const char* kListCountFormat = "\n  There are %d plotters on the system :\n\n";
+constexpr std::string_view kListHeading =
+    "  No.            Device Type              Port    Paper size    Config. file\n"
+    "  ---            -----------              ----    ----------    ------------\n\n";
+constexpr const char* kRollEntryFormat = "  %2d       %.*s       %.*s      %.*s     %.*s\n";
+constexpr const char* kSheetEntryFormat = "  %2d       %.*s       %.*s        %.*s       %.*s\n";
+
+int length(std::string_view s) { return static_cast<int>(s.size()); }
+
+// FORMAT with ARGS as snprintf writes it, whatever its length.
+template <class... A>
+std::string format_text(const char* format, const A&... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format, args...);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+}  // namespace
+
 PlotterTable default_plotter_table() {
     PlotterTable t;
     t.count = 1;
@@ -62,6 +86,22 @@ std::string render_plotter_table(const PlotterTable& table) {
         out += '\n';
     }
     return out;
+}
+
+std::vector<std::string> plotter_list_lines(const PlotterTable& table) {
+    std::vector<std::string> lines;
+    lines.push_back(format_text(kListCountFormat, static_cast<int>(table.count)));
+    lines.emplace_back(kListHeading);
+    for (int i = 0; i < table.count && i < kMaxPlotters; ++i) {
+        const PlotterEntry& e = table.entries[static_cast<std::size_t>(i)];
+        const std::string_view type = device_type_name(e.device_type);
+        const std::string_view port = port_name(e.port);
+        const std::string_view paper = paper_code_name(e.paper_code);
+        lines.push_back(format_text(e.paper_code > 99 ? kRollEntryFormat : kSheetEntryFormat, i + 1, length(type),
+                                    type.data(), length(port), port.data(), length(paper), paper.data(),
+                                    length(e.config_name), e.config_name.data()));
+    }
+    return lines;
 }
 
 }  // namespace tb

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tb {
 
@@ -56,5 +57,10 @@ bool select_plotter(const PlotterTable& table, int n, PlotterSelection& out);
 // The file text for TABLE: the count, then one line per entry, the name left
 // out when names_no_config says so. The count is taken as 0..16.
 std::string render_plotter_table(const PlotterTable& table);
+
+// The plotter list that the Device Windows show: the count line, the two
+// heading lines, then one line per entry (at most 16) in the roll or the
+// cut-sheet form, numbered from 1.
+std::vector<std::string> plotter_list_lines(const PlotterTable& table);
 
 }  // namespace tb
