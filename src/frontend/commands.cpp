@@ -194,13 +194,9 @@ int size_command(VazeState& s) {
     if (o.device_type != 3 && !zeta) return kSizeNotAvailable;
     Window* w = open_full_width(s.kit, 0, 10, 0x3F, kPageSizeTitle);
     if (!w) return kSizeWindowFailed;
-    s.kit.wputs(w, kPaperSizePrompt);
-    int col = 0, row = 0;
-    s.kit.wgetpos(w, &col, &row);
-    s.kit.wputs(w, "\n\n");
-    for (int i = 1; i <= 5; ++i) s.kit.wprintf(w, kChoiceFormat, i, paper_name(i));
-    s.kit.wsetpos(w, col, row);
-    const std::optional<int16_t> n = scan_integer(read_line(s, w));
+    const std::string_view papers[] = {paper_name(1), paper_name(2), paper_name(3), paper_name(4), paper_name(5)};
+    write_choices(s.kit, w, kPaperSizePrompt, papers);
+    const std::optional<int16_t> n = scan_integer(read_line(s.kit, w, kLineSize, s.on_input_wait));
     if (!n || *n < 1 || *n > 5) {
         s.kit.wclose(w);
         return kPaperOutOfRange;
@@ -210,7 +206,7 @@ int size_command(VazeState& s) {
         s.kit.wscroll(w, 10);
         s.kit.wsetpos(w, 0, 0);
         s.kit.wputs(w, kRollPrompt);
-        const std::string answer = read_line(s, w);
+        const std::string answer = read_line(s.kit, w, kLineSize, s.on_input_wait);
         const char c = answer.empty() ? '\0' : answer[0];
         if (c == 'R' || c == 'r') o.roll = 1;
         else if (c == 'C' || c == 'c') o.roll = 0;
@@ -253,18 +249,13 @@ int run_command(VazeState& s, Command command, std::string_view line) {
 }  // namespace
 
 bool command_loop(VazeState& s) {
-    for (;;) {
-        const CommandLine line = read_command(s.kit, s.command, kPrompt, kLineSize, input_wait(s));
-        if (line.text.empty()) return false;
-        const Command command = match_command(line.text);
-        const int error = run_command(s, command, line.text);
-        if (error != kNoError) {
-            mark_rejected(s.kit, s.command, line);
-            show_error_window(s.kit, kErrorTitle, error_text(error), input_wait(s));
-        }
-        if (command == Command::Quit) return true;
-        if (begins_with_nocase(line.text, "END")) return false;
-    }
+    const CarryOut carry_out = [&s](const std::string& line) {
+        const Command command = match_command(line);
+        const int error = run_command(s, command, line);
+        const auto text = error == kNoError ? std::nullopt : std::optional(error_text(error));
+        return LineOutcome{text, command == Command::Quit};
+    };
+    return run_command_loop(s.kit, s.windows.command, kLineSize, kErrorTitle, s.on_input_wait, carry_out);
 }
 
 }  // namespace tb::frontend

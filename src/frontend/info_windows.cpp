@@ -17,12 +17,6 @@ constexpr int kDeviceAttr = 0x3F;
 constexpr int kHeaderAttr = 0x71;
 constexpr int kWarningAttr = 0x60;
 
-// Holds W until a key is pressed, then closes it.
-void hold(VazeState& s, Window* w) {
-    wait_for_key(s);
-    s.kit.wclose(w);
-}
-
 }  // namespace
 
 std::string real_text(double v) {
@@ -32,10 +26,9 @@ std::string real_text(double v) {
 }
 
 void show_help(VazeState& s) {
-    Window* w = open_full_width(s.kit, 0, kLastRow, kHelpAttr, kHelpTitle);
-    if (!w) return;
-    for (std::string_view line : kHelpLines) s.kit.wputs(w, line);
-    hold(s, w);
+    show_full_width(s.kit, 0, kLastRow, kHelpAttr, kHelpTitle, s.on_input_wait, [&](Window* w) {
+        for (std::string_view line : kHelpLines) s.kit.wputs(w, line);
+    });
 }
 
 void show_review(VazeState& s) {
@@ -82,48 +75,36 @@ void show_review(VazeState& s) {
     else
         k.wputs(w, kReviewNoPlacement);
     k.wputs(w, kReviewEnd);
-    hold(s, w);
+    hold_and_close(k, w, s.on_input_wait);
 }
 
 void show_devices(VazeState& s) {
-    Window* w = open_full_width(s.kit, 0, kLastRow, kDeviceAttr, kDeviceTitle);
-    if (!w) return;
-    const int count = s.table.count;
-    s.kit.wprintf(w, kDeviceCountFormat, count);
-    s.kit.wputs(w, kDeviceHeading);
-    for (int i = 0; i < count && i < kMaxPlotters; ++i) {
-        const PlotterEntry& e = s.table.entries[static_cast<std::size_t>(i)];
-        s.kit.wprintf(w, e.paper_code > 99 ? kRollEntryFormat : kSheetEntryFormat, i + 1,
-                      device_type_name(e.device_type), port_name(e.port), paper_code_name(e.paper_code),
-                      e.config_name);
-    }
-    s.kit.wputs(w, kDeviceListEnd);
-    hold(s, w);
+    show_full_width(s.kit, 0, kLastRow, kDeviceAttr, kDeviceTitle, s.on_input_wait, [&](Window* w) {
+        for (const std::string& line : plotter_list_lines(s.table)) s.kit.wputs(w, line);
+        s.kit.wputs(w, kDeviceListEnd);
+    });
 }
 
 void show_header(VazeState& s) {
-    Window* w = open_full_width(s.kit, 0, kLastRow, kHeaderAttr, kHeaderTitle);
-    if (!w) return;
-    s.kit.wputs(w, kHeaderStart);
-    for (const std::string& line : s.file.header_lines()) s.kit.wputs(w, line);
-    s.kit.wputs(w, kHeaderEnd);
-    hold(s, w);
+    show_full_width(s.kit, 0, kLastRow, kHeaderAttr, kHeaderTitle, s.on_input_wait, [&](Window* w) {
+        s.kit.wputs(w, kHeaderStart);
+        for (const std::string& line : s.file.header_lines()) s.kit.wputs(w, line);
+        s.kit.wputs(w, kHeaderEnd);
+    });
 }
 
 void show_file_warning(VazeState& s) {
-    Window* w = open_full_width(s.kit, 0, 10, kWarningAttr, kWarningTitle);
-    if (!w) return;
-    s.kit.wputs(w, kFileWarning);
-    s.kit.wputs(w, kPressAnyKey);
-    hold(s, w);
+    show_full_width(s.kit, 0, 10, kWarningAttr, kWarningTitle, s.on_input_wait, [&](Window* w) {
+        s.kit.wputs(w, kFileWarning);
+        s.kit.wputs(w, kPressAnyKey);
+    });
 }
 
 void show_credits(VazeState& s) {
-    Window* w = open_full_width(s.kit, 0, kLastRow, kHelpAttr, kCreditsTitle);
-    if (!w) return;
-    s.kit.wputs(w, kCreditsText);
-    s.kit.wputs(w, kPressAnyKey);
-    hold(s, w);
+    show_full_width(s.kit, 0, kLastRow, kHelpAttr, kCreditsTitle, s.on_input_wait, [&](Window* w) {
+        s.kit.wputs(w, kCreditsText);
+        s.kit.wputs(w, kPressAnyKey);
+    });
 }
 
 }  // namespace tb::frontend

@@ -18,7 +18,6 @@ namespace tb::frontend {
 
 namespace {
 
-constexpr int kMainAttr = 0x1F;
 constexpr int kExitFailure = 2;
 
 [[noreturn]] void leave(int status) { throw ExitRequest{status}; }
@@ -54,36 +53,6 @@ void load_table_or_leave(VazeState& s, std::vector<std::string>* notices = nullp
     s.console.write(kLinkKeyPrompt);
     s.console.wait_key();
     leave(status);
-}
-
-// ---- the command window -------------------------------------------------
-
-void close_main_windows(VazeState& s) {
-    if (s.command) s.kit.wclose(s.command);
-    if (s.banner) s.kit.wclose(s.banner);
-    s.command = s.banner = nullptr;
-    s.kit.wend();
-}
-
-Window* open_main_window(VazeState& s, int top, int bottom) {
-    Window* w = nullptr;
-    const int code = s.kit.wopen(&w, 0, 79, top, bottom, 0, kMainAttr, 0, -1, 2, 0);
-    if (code == WindowKit::kOpened) return w;
-    close_main_windows(s);
-    s.console.print(kWindowErrorFormat, code);
-    leave(kExitFailure);
-}
-
-void open_main_windows(VazeState& s) {
-    s.kit.winit();
-    s.banner = open_main_window(s, 0, 10);
-    s.command = open_main_window(s, 11, 24);
-    s.kit.wtitle(s.banner, kBannerTitle);
-    s.kit.wtitle(s.command, kCommandTitle);
-    s.kit.wputs(s.banner, kBannerText);
-    s.kit.wputs(s.banner, kCompatibleLine1);
-    s.kit.wputs(s.banner, kCompatibleLine2);
-    s.kit.wputs(s.command, "\n");
 }
 
 // ---- conversion and hand-over -------------------------------------------
@@ -144,14 +113,14 @@ int run_interactive(VazeState& s, Mode mode) {
     select_plotter(s.table, 1, first);
     s.options.use_plotter(first);
 
-    open_main_windows(s);
+    open_main_windows(s.kit, s.windows, kBannerTitle, {kBannerText, kCompatibleLine1, kCompatibleLine2}, kExitFailure);
     for (const std::string& notice : notices) {
-        s.kit.wputs(s.command, "  ");
-        s.kit.wputs(s.command, notice);
+        s.kit.wputs(s.windows.command, "  ");
+        s.kit.wputs(s.windows.command, notice);
     }
-    if (mode == Mode::Restart) s.kit.wputs(s.command, kPlotCompleted);
+    if (mode == Mode::Restart) s.kit.wputs(s.windows.command, kPlotCompleted);
     const bool quit = command_loop(s);
-    close_main_windows(s);
+    close_main_windows(s.kit, s.windows);
 
     if (quit) {
         s.console.write(kAbortedByUser);
@@ -292,22 +261,6 @@ VazeState::VazeState(Console& c) : console(c), kit(c) {
     exec = [this](const std::string& name, const std::vector<std::string>& args, std::string* why) {
         return exec_program(&console, name, args, why);
     };
-}
-
-InputWait input_wait(VazeState& s) {
-    return [&s] {
-        if (s.on_input_wait) s.on_input_wait(s.kit.screen());
-    };
-}
-
-std::string read_line(VazeState& s, Window* w) {
-    if (s.on_input_wait) s.on_input_wait(s.kit.screen());
-    return s.kit.wgets(w, kLineSize);
-}
-
-void wait_for_key(VazeState& s) {
-    if (s.on_input_wait) s.on_input_wait(s.kit.screen());
-    s.kit.wgetkey();
 }
 
 void reset_options(VazeState& s) {

@@ -12,7 +12,7 @@
 #include "frontend/options.hpp"
 #include "frontend/plot_file.hpp"
 #include "platform/console.hpp"
-#include "platform/text_screen.hpp"
+#include "winkit/command_window.hpp"
 #include "winkit/window_kit.hpp"
 
 namespace tb::frontend {
@@ -35,12 +35,11 @@ struct VazeState {
     PlotterTable table;
     Options options;
     PlotFile file;
-    Window* banner = nullptr;
-    Window* command = nullptr;
+    MainWindows windows;
 
     // Called with the screen whenever the program is about to wait for a key
     // or a line, so that a test sees windows that are closed again later.
-    std::function<void(const TextScreen&)> on_input_wait;
+    InputWait on_input_wait;
 
     // Runs another program in place of this one (exec_program); returns only
     // on failure, with the reason. Tests put a recorder here.

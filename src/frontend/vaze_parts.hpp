@@ -3,18 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/command_window.hpp"
 #include "frontend/vaze_app.hpp"
+#include "winkit/command_window.hpp"
 
 namespace tb::frontend {
 
 // Command lines are at most 255 characters.
 constexpr int kLineSize = 256;
-
-// Input, with the screen shown to the observer first.
-InputWait input_wait(VazeState& s);
-std::string read_line(VazeState& s, Window* w);
-void wait_for_key(VazeState& s);
 
 // Resets the option set and forgets any plot file.
 void reset_options(VazeState& s);

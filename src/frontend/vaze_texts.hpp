@@ -8,7 +8,6 @@ namespace tb::frontend {
 
 // Window titles.
 inline constexpr std::string_view kBannerTitle = " TAMBRIX PLOT, Version 2.2 ";
-inline constexpr std::string_view kCommandTitle = " Main Command Window ";
 inline constexpr std::string_view kErrorTitle = " TAMBRIX PLOT Error Window ";
 inline constexpr std::string_view kPageSizeTitle = " TAMBRIX PLOT Page Size Window ";
 inline constexpr std::string_view kHelpTitle = " TAMBRIX PLOT Help Window ";
@@ -27,17 +26,13 @@ inline constexpr std::string_view kCompatibleLine1 =
     "  Compatible with all TAMBRIX plotfiles except 3300/4400 User\n";
 inline constexpr std::string_view kCompatibleLine2 = "  Defined Symbols and *DRAW SHEET.\n";
 
-inline constexpr std::string_view kPrompt = " > ";
 inline constexpr std::string_view kPlotCompleted = " Plot completed.\n\n";
-inline constexpr std::string_view kPressAnyKey = "  Press any key to continue .....";
-inline constexpr std::string_view kCommandIgnored = "  Command ignored\n\n\n\n\n";
 
 // Console messages.
 inline constexpr std::string_view kConfigNotFound1 = "\n\nSystem configuration file TB-PLOT.CFG not found.\n";
 inline constexpr std::string_view kConfigNotFound2 = "TB-PLOT aborted - returning to DOS.\n\n";
 inline constexpr std::string_view kConfigNotFound3 = "Run TB-RUDE to configure system.\n\n";
 inline constexpr std::string_view kLinkKeyPrompt = "Press any key to continue...\n\n";
-inline constexpr const char* kWindowErrorFormat = "Error %d opening window\n";
 inline constexpr std::string_view kAbortedByUser = "\n\nProgram aborted by user - returning to DOS.\n\n";
 inline constexpr std::string_view kNoPlotfile = "\n\nNo plotfile specified - returning to DOS.\n\n";
 inline constexpr std::string_view kStartingPlot = "\n\nStarting plot\n\n";
@@ -117,7 +112,6 @@ constexpr std::string_view error_text(int code) {
 
 // The paper size dialog.
 inline constexpr std::string_view kPaperSizePrompt = "\n  Enter paper size index ---> ";
-inline constexpr std::string_view kChoiceFormat = "  %d = %s\n";
 inline constexpr std::string_view kRollPrompt = "\n  Roll feed or cut sheet (Enter R or C) ---> ";
 
 // The Help Window.
@@ -178,13 +172,7 @@ inline constexpr std::array<std::string_view, 9> kPlacementNames{
     "Bottom Centre", "Top Right", "Centre Right", "Bottom Right",
 };
 
-// The Device Window.
-inline constexpr std::string_view kDeviceCountFormat = "\n  There are %d plotters on the system :\n\n";
-inline constexpr std::string_view kDeviceHeading =
-    "  No.            Device Type              Port    Paper size    Config. file\n"
-    "  ---            -----------              ----    ----------    ------------\n\n";
-inline constexpr std::string_view kRollEntryFormat = "  %2d       %s       %s      %s     %s\n";
-inline constexpr std::string_view kSheetEntryFormat = "  %2d       %s       %s        %s       %s\n";
+// The Device Window: the plotter list (plotter_list_lines), then this.
 inline constexpr std::string_view kDeviceListEnd = "\n  Press any key to continue .....";
 
 // The Plotfile Header Display Window.

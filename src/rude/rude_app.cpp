@@ -15,65 +15,31 @@ namespace tb::rude {
 
 namespace {
 
-constexpr int kMainAttr = 0x1F;
 constexpr int kWarningAttr = 0x60;
 constexpr int kErrorAttr = 0x4F;
 constexpr int kBannerBottom = 10;
-constexpr int kCommandTop = 11;
-constexpr int kCommandBottom = 24;
-constexpr int kLastCol = 79;
 constexpr int kExitFailure = 2;
-
-// Closes whatever of the two main windows is open and gives the screen back.
-void close_main_windows(RudeState& s) {
-    if (s.command) s.kit.wclose(s.command);
-    if (s.banner) s.kit.wclose(s.banner);
-    s.command = s.banner = nullptr;
-    s.kit.wend();
-}
 
 // Ends the program: the screen given back, then MESSAGE on the console.
 [[noreturn]] void leave(RudeState& s, std::string_view message, int status) {
-    close_main_windows(s);
+    close_main_windows(s.kit, s.windows);
     s.console.write(message);
     throw ExitRequest{status};
 }
 
-// A window the program cannot do without: a failure ends it with the kit's code.
-Window* open_or_leave(RudeState& s, int top, int bottom, int attr) {
-    Window* w = nullptr;
-    const int code = s.kit.wopen(&w, 0, kLastCol, top, bottom, 0, attr, 0, -1, 2, 0);
-    if (code == WindowKit::kOpened) return w;
-    close_main_windows(s);
-    s.console.print("Error %d opening window\n", code);
-    throw ExitRequest{kExitFailure};
-}
-
-void open_main_windows(RudeState& s) {
-    s.kit.winit();
-    s.banner = open_or_leave(s, 0, kBannerBottom, kMainAttr);
-    s.command = open_or_leave(s, kCommandTop, kCommandBottom, kMainAttr);
-    s.kit.wtitle(s.banner, kBannerTitle);
-    s.kit.wtitle(s.command, kCommandTitle);
-    s.kit.wputs(s.banner, kBannerText);
-    s.kit.wputs(s.banner, kCompatibleText);
-    s.kit.wputs(s.command, "\n");
-}
-
 // No TB-PLOT.CFG anywhere: offer to create the default one here.
 void creation_dialog(RudeState& s) {
-    Window* w = open_or_leave(s, 0, kBannerBottom, kWarningAttr);
+    Window* w = open_or_leave(s.kit, s.windows, 0, kBannerBottom, kWarningAttr, kExitFailure);
     s.kit.wtitle(w, kWarningTitle);
     s.kit.wputs(w, kNotFoundText);
-    const std::string answer = read_line(s, w);
+    const std::string answer = read_line(s.kit, w, kLineSize, s.on_input_wait);
     if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) {
         s.kit.wclose(w);
         leave(s, kAbortedByUser, 0);
     }
     s.kit.wputs(w, kDefaultChosenText);
     s.kit.wputs(w, kPressAnyKey);
-    wait_for_key(s);
-    s.kit.wclose(w);
+    hold_and_close(s.kit, w, s.on_input_wait);
     const StoreResult created = create_default(s.table, s.file);
     if (!created.ok) leave(s, std::string(kCreateFailed) + created.error, 0);
 }
@@ -84,16 +50,13 @@ void creation_dialog(RudeState& s) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(r.path, ec);
     const std::string where = "  (" + (ec ? r.path : full.lexically_normal().string()) + ")\n";
-    Window* w = open_full_width(s, 0, kBannerBottom, kErrorAttr, kErrorTitle);
-    if (w) {
+    show_full_width(s.kit, 0, kBannerBottom, kErrorAttr, kErrorTitle, s.on_input_wait, [&](Window* w) {
         s.kit.wputs(w, kUnreadableHeading);
         s.kit.wputs(w, r.error);
         s.kit.wputs(w, where);
         s.kit.wputs(w, kUnreadableAdvice);
         s.kit.wputs(w, kPressAnyKey);
-        wait_for_key(s);
-        s.kit.wclose(w);
-    }
+    });
     leave(s, "\n\n" + r.error + where.substr(2) + std::string(kUnreadableEnd), kExitFailure);
 }
 
@@ -102,8 +65,8 @@ void load_or_create(RudeState& s) {
     switch (r.status) {
         case LoadStatus::Loaded:
             for (const std::string& notice : r.notices) {
-                s.kit.wputs(s.command, "  ");
-                s.kit.wputs(s.command, notice);
+                s.kit.wputs(s.windows.command, "  ");
+                s.kit.wputs(s.windows.command, notice);
             }
             break;
         case LoadStatus::Invalid:
@@ -165,34 +128,22 @@ bool run_command(RudeState& s, Command command, std::string_view line, int& erro
 
 // Returns true when the loop was left by QUIt.
 bool command_loop(RudeState& s) {
-    for (;;) {
-        s.kit.wputs(s.command, kPrompt);
-        int col = 0, row = 0;
-        s.kit.wgetpos(s.command, &col, &row);
-        // Where the line stands once it is entered: one row higher for every
-        // time the window scrolled meanwhile (Enter on the last line, or a
-        // long line wrapping there).
-        const long scrolls = s.command->scrolls;
-        const std::string line = read_line(s, s.command);
-        const long moved = s.command->scrolls - scrolls;
-        if (moved > row) row = col = 0;
-        else row -= static_cast<int>(moved);
-        if (line.empty()) return false;
+    const CarryOut carry_out = [&s](const std::string& line) {
         const Command command = match_command(line);
         int error = kNotRecognised;
-        if (!run_command(s, command, line, error)) report_error(s, error, line, col, row);
-        if (command == Command::Quit) return true;
-        if (begins_with_nocase(line, "END")) return false;
-    }
+        const bool done = run_command(s, command, line, error);
+        return LineOutcome{done ? std::nullopt : std::optional(error_text(error)), command == Command::Quit};
+    };
+    return run_command_loop(s.kit, s.windows.command, kLineSize, kErrorTitle, s.on_input_wait, carry_out);
 }
 
 }  // namespace
 
 int run_rude(RudeState& s) {
-    open_main_windows(s);
+    open_main_windows(s.kit, s.windows, kBannerTitle, {kBannerText, kCompatibleText}, kExitFailure);
     load_or_create(s);
     const bool quit = command_loop(s);
-    close_main_windows(s);
+    close_main_windows(s.kit, s.windows);
     if (quit) {
         s.console.write(kAbortedByUser);
         return 0;

@@ -2,13 +2,12 @@
 // (or creates it when there is none and the user agrees), edits the plotter
 // table in memory through a command window, and writes it back only at END.
 #pragma once
-#include <functional>
 #include <optional>
 
 #include "config/config_file.hpp"
 #include "config/plotter_table.hpp"
 #include "platform/console.hpp"
-#include "platform/text_screen.hpp"
+#include "winkit/command_window.hpp"
 #include "winkit/window_kit.hpp"
 
 namespace tb::rude {
@@ -20,12 +19,11 @@ struct RudeState {
     WindowKit kit;
     PlotterTable table;
     std::optional<ConfigFile> file;  // where the table is written back
-    Window* banner = nullptr;
-    Window* command = nullptr;
+    MainWindows windows;
 
     // Called with the screen whenever the program is about to wait for a key
     // or a line, so that a test sees windows that are closed again later.
-    std::function<void(const TextScreen&)> on_input_wait;
+    InputWait on_input_wait;
 };
 
 // Runs the program to its end. Returns 0 after QUIt or END (the table

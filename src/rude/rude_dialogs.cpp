@@ -17,20 +17,17 @@ constexpr int kDialogBottom = 10;
 // Nullopt when the dialog's window cannot be opened.
 using Answer = std::optional<std::string>;
 
-Window* open_dialog(RudeState& s) { return open_full_width(s, 0, kDialogBottom, kDialogAttr, kDeviceTitle); }
+Window* open_dialog(RudeState& s) { return open_full_width(s.kit, 0, kDialogBottom, kDialogAttr, kDeviceTitle); }
+
+std::string read_answer(RudeState& s, Window* w) { return read_line(s.kit, w, kLineSize, s.on_input_wait); }
 
 // A prompt over the numbered choices 1..N; the answer is typed behind the prompt.
 template <std::size_t N>
 Answer ask_choice(RudeState& s, std::string_view prompt, const std::array<std::string_view, N>& choices) {
     Window* w = open_dialog(s);
     if (!w) return std::nullopt;
-    s.kit.wputs(w, prompt);
-    int col = 0, row = 0;
-    s.kit.wgetpos(w, &col, &row);
-    s.kit.wputs(w, "\n\n");
-    for (std::size_t i = 0; i < N; ++i) s.kit.wprintf(w, kChoiceFormat, static_cast<int>(i + 1), choices[i]);
-    s.kit.wsetpos(w, col, row);
-    std::string line = read_line(s, w);
+    write_choices(s.kit, w, prompt, choices);
+    std::string line = read_answer(s, w);
     s.kit.wclose(w);
     return line;
 }
@@ -39,7 +36,7 @@ Answer ask_line(RudeState& s, std::string_view prompt) {
     Window* w = open_dialog(s);
     if (!w) return std::nullopt;
     s.kit.wputs(w, prompt);
-    std::string line = read_line(s, w);
+    std::string line = read_answer(s, w);
     s.kit.wclose(w);
     return line;
 }
@@ -95,12 +92,12 @@ bool ask_config_name(RudeState& s, std::string& name, int& error) {
     Window* w = open_dialog(s);
     if (!w) return error = kNoErrorText, false;
     s.kit.wputs(w, kConfigWantedPrompt);
-    const std::string wanted = read_line(s, w);
+    const std::string wanted = read_answer(s, w);
     std::string typed;
     const bool yes = !wanted.empty() && (wanted[0] == 'y' || wanted[0] == 'Y');
     if (yes) {
         s.kit.wputs(w, kConfigNamePrompt);
-        typed = read_line(s, w);
+        typed = read_answer(s, w);
     }
     s.kit.wclose(w);
     if (!yes) {

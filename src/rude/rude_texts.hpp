@@ -7,7 +7,6 @@
 namespace tb::rude {
 
 inline constexpr std::string_view kBannerTitle = " TAMBRIX RUDE, Version 1.1 ";
-inline constexpr std::string_view kCommandTitle = " Main Command Window ";
 inline constexpr std::string_view kWarningTitle = " TAMBRIX RUDE Warning Window ";
 inline constexpr std::string_view kErrorTitle = " TAMBRIX RUDE Error Window ";
 inline constexpr std::string_view kHelpTitle = " TAMBRIX RUDE Help Window ";
@@ -19,9 +18,6 @@ inline constexpr std::string_view kBannerText =
     "  Type HELP or ? for the list of commands.\n\n";
 inline constexpr std::string_view kCompatibleText = "  Compatible with TAMBRIX-PLOT Version 2.2 or later.\n";
 
-inline constexpr std::string_view kPressAnyKey = "  Press any key to continue .....";
-inline constexpr std::string_view kCommandIgnored = "  Command ignored\n\n\n\n\n";
-inline constexpr std::string_view kPrompt = " > ";
 
 // Error codes of the command loop. kNoErrorText: a dialog window could not
 // be opened, and the Error Window says only that the command was ignored.
@@ -88,15 +84,8 @@ inline constexpr std::string_view kPageSizePrompt = "  Enter page size index ---
 inline constexpr std::string_view kRollPrompt = "\n  Roll feed or cut sheet (Enter R or C) ---> ";
 inline constexpr std::string_view kConfigWantedPrompt = "\n  Configuration file required ? (y = yes, n = no) ---> ";
 inline constexpr std::string_view kConfigNamePrompt = "\n\n  Enter configuration file name ---> ";
-inline constexpr std::string_view kChoiceFormat = "  %d = %s\n";
 
-// The Device Window.
-inline constexpr std::string_view kDeviceCountFormat = "\n  There are %d plotters on the system :\n\n";
-inline constexpr std::string_view kDeviceHeading =
-    "  No.            Device Type              Port    Paper size    Config. file\n"
-    "  ---            -----------              ----    ----------    ------------\n\n";
-inline constexpr std::string_view kRollEntryFormat = "  %2d       %s       %s      %s     %s\n";
-inline constexpr std::string_view kSheetEntryFormat = "  %2d       %s       %s        %s       %s\n";
+// The Device Window: the plotter list (plotter_list_lines), then this.
 inline constexpr std::string_view kDeviceListEnd = "\n  Press any key to continue .....";
 
 // On the console, after the windows are gone.
@@ -104,7 +93,6 @@ inline constexpr std::string_view kAbortedByUser = "\n\nProgram aborted by user 
 inline constexpr std::string_view kCreateFailed = "\n\nFailed to create configuration file - returning to DOS.\n\n";
 inline constexpr std::string_view kSavedPart1 = "\n\nNew parameters saved in configuration file -";
 inline constexpr std::string_view kSavedPart2 = " returning to DOS.\n\n";
-inline constexpr std::string_view kOpenErrorFormat = "Error %d opening window\n";
 
 }  // namespace tb::rude
 
