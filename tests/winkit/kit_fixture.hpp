@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -38,6 +39,19 @@ public:
         in_w_ = -1;
     }
     WindowKit& kit() { return *kit_; }
+    // What the console wrote as text so far (not drawn: the output is no terminal).
+    std::string output() {
+        std::string text;
+        char buf[512];
+        for (;;) {
+            pollfd p{out_r_, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            const ssize_t n = ::read(out_r_, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
     const TextScreen& screen() { return console_->screen(); }
 
     // H rows of W cells from (COL, ROW) as UTF-8 text.
