@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/resource.h>
 
 #include "common/exit_request.hpp"
 #include "devices/device_test_support.hpp"
@@ -453,6 +455,27 @@ TEST_F(RasterTest, WorkFilesThatCannotBeCreatedEndThePlot) {
     }
     fs::current_path(here);
     EXPECT_EQ(h.console.output(), "Failed to open output file vector.dat\n");
+}
+
+TEST_F(RasterTest, FullDiskWhileRecordingEndsThePlot) {
+    ScopedEnv lpt("TB_LPT1", "/dev/null");
+    Rig r(kLpt1);
+    RasterDriver& d = r.open(kSmall);
+    d.select_pen(1);
+    // Files may grow to 64 KiB only; a write beyond fails instead of signalling.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    expect_exit_2([&] {
+        for (int i = 0; i < 20000; ++i) r.line(i % 16, 0, 15 - i % 16, 14);
+        d.end_page(kEndPageLast);
+    });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(r.h.console.output(), "Failed to write output file vector.dat\n");
 }
 
 TEST_F(RasterTest, WorkFilesTouchNoFileOfTheUsersAndLeaveNothing) {
