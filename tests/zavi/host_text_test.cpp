@@ -1,0 +1,106 @@
+// Host lines, fields and the look-ahead searches.
+#include <gtest/gtest.h>
+
+#include "zavi/field_scan.hpp"
+#include "zavi/host_text.hpp"
+
+using namespace tb::zavi;
+
+namespace {
+
+TEST(FieldScan, ReadsLikeTheScanFormats) {
+    FieldScan f("  12.5 -3 1e2 .5 word 7x");
+    EXPECT_EQ(f.integer(), 12);  // %d stops at the point...
+    EXPECT_DOUBLE_EQ(f.real(), 0.5);  // ...and %lf takes it up
+    EXPECT_DOUBLE_EQ(f.real(), -3);
+    EXPECT_DOUBLE_EQ(f.real(), 100);
+    EXPECT_DOUBLE_EQ(f.real(), 0.5);
+    EXPECT_EQ(f.word(), "word");
+    EXPECT_EQ(f.integer(), 7);
+    EXPECT_FALSE(f.malformed() || f.missing());
+    EXPECT_EQ(f.integer(), 0);  // "x"
+    EXPECT_TRUE(f.malformed());
+    EXPECT_EQ(f.failed_field(), 8);
+    EXPECT_DOUBLE_EQ(f.real(), 0);  // nothing after a failed field is read
+    EXPECT_EQ(f.converted(), 7);
+
+    FieldScan g("99999999999 -99999999999 1e 2");
+    EXPECT_EQ(g.integer(), INT32_MAX);
+    EXPECT_EQ(g.integer(), INT32_MIN);
+    EXPECT_DOUBLE_EQ(g.real(), 1);  // an exponent without digits is not part of the number
+    EXPECT_EQ(g.word(), "e");
+    EXPECT_EQ(g.integer(), 2);
+    EXPECT_EQ(g.integer(), 0);
+    EXPECT_TRUE(g.missing());
+    for (const char* bad : {"-", ".", "+.e1", "e5"}) {
+        FieldScan h(bad);
+        h.real();
+        EXPECT_TRUE(h.malformed()) << bad;
+    }
+}
+
+TEST(FieldScan, PaddedLinesAndRecordFields) {
+    EXPECT_EQ(padded_line("LI  1 2\n"), "LI  1 2 0 0 0 0 0\n");
+    EXPECT_EQ(padded_line("LI"), "LI 0 0 0 0 0\n");
+    FieldScan f = record_fields("LI  10 20");
+    EXPECT_DOUBLE_EQ(f.real(), 10);
+    EXPECT_EQ(record_fields("LI").converted(), 0);
+    EXPECT_TRUE(begins_with_nocase("glh 1", "GLH"));
+    EXPECT_FALSE(begins_with_nocase("G", "GL"));
+}
+
+TEST(HostText, LinesPiecesAndPositions) {
+    HostText h(std::string(300, 'a') + "\nb\r\nc\rd\n" + std::string(254, 'e') + "\nlast");
+    std::string line;
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line, std::string(255, 'a'));
+    EXPECT_EQ(h.last_line(), 1);
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line, std::string(45, 'a') + "\n");
+    EXPECT_EQ(h.last_line(), 1);
+    const HostPosition at_b = h.tell();
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line, "b\n");
+    EXPECT_EQ(h.last_line(), 2);
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line, "c\rd\n");  // a lone CR is part of the line
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line.size(), 255u);  // 254 characters and the line end fit
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(h.last_line(), 5);
+    EXPECT_FALSE(h.read_line(line));
+    h.seek(at_b);
+    ASSERT_TRUE(h.read_line(line));
+    EXPECT_EQ(line, "b\n");
+    EXPECT_EQ(h.last_line(), 2);
+}
+
+TEST(HostText, LookAheadSearches) {
+    HostText h("LI  0 0 1 1\nPO  0 0 2\nGLO 1 2 3\nPA  3\nglo 0 100 50\nPA  2\nLI  x\nEOF\nPA  2\n");
+    std::string line;
+    h.read_line(line);
+    const HostPosition start = h.tell();
+    // The text lines of the PO record are skipped: "GLO 1 2 3" is text.
+    const std::optional<SheetSize> sheet = sheet_lookahead(h);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width, 100);
+    EXPECT_EQ(sheet->height, 50);
+    EXPECT_EQ(h.tell().offset, start.offset);
+    // Page search: found, the file stays after its line.
+    EXPECT_TRUE(page_search(h, 2));
+    h.read_line(line);
+    EXPECT_EQ(line, "LI  x\n");
+    // Not found: the position is restored.
+    const HostPosition here = h.tell();
+    EXPECT_FALSE(page_search(h, 7));
+    EXPECT_EQ(h.tell().offset, here.offset);
+    skip_to_end_of_drawing(h);
+    h.read_line(line);
+    EXPECT_EQ(line, "PA  2\n");
+    // No GLO line: the file is left at its end.
+    EXPECT_FALSE(sheet_lookahead(h));
+    EXPECT_TRUE(h.at_end());
+}
+
+}  // namespace

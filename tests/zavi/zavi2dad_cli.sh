@@ -1,0 +1,80 @@
+#!/bin/sh
+# zavi2dad as a user runs it: the demo host plot, the usage line, input that
+# is missing or not a host plot file, warnings naming the line, and no
+# half-written output.
+set -eu
+dist=${TB_DIST:?}
+src=${TB_SOURCE:?}
+work=$(mktemp -d "${TMPDIR:-/tmp}/zavi2dad.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fails=0
+check() {  # check WHAT ok|no
+    if [ "$2" = ok ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
+}
+cond() { if "$@"; then echo ok; else echo no; fi; }
+
+# The demo: option block skipped, two pages, the final page end last.
+status=0
+"$dist/zavi2dad" "$src/data/demo.tbx" demo.dad 2>err.txt || status=$?
+check "demo converts with status 0" "$(cond [ $status -eq 0 ])"
+check "demo converts without warnings" "$(cond [ ! -s err.txt ])"
+"$dist/dadtool" dump demo.dad >demo.txt
+check "spool header placeholder first" \
+    "$(cond [ "$(head -n 1 demo.txt)" = "1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" ])"
+check "final page end last" "$(cond [ "$(tail -n 1 demo.txt)" = "29 1 1" ])"
+check "two pages" "$(cond [ "$(grep -c '^17 1 ' demo.txt)" -eq 2 ])"
+check "page end 0 between the pages" "$(cond [ "$(grep -c '^29 1 0$' demo.txt)" -eq 1 ])"
+check "plot size of the sheet" "$(cond [ "$(sed -n 3p demo.txt)" = "21 2 4000 2800" ])"
+check "calendar month labels" "$(cond grep -q '"Mar\\x00"' demo.txt)"
+check "nothing after EN" "$(cond [ "$(grep -c 'anything after' demo.txt)" -eq 0 ])"
+check "polylines of at most 50 points" \
+    "$(cond [ "$(awk '$1 == 1 && $2 > 100' demo.txt | wc -l)" -eq 0 ])"
+
+# The month names of the option block label the calendar.
+printf 'MON JANFEBMRZAPRMAIJUNJULAUGSEPOKTNOVDEZ\nEND\nGLO 0 100 50\nCH  4 2 0 0\nCA  0 62 10 -2 -200 0 3\nEN\n' >mon.tbx
+"$dist/zavi2dad" mon.tbx mon.dad
+check "month names from the MON line" "$(cond sh -c "\"$dist/dadtool\" dump mon.dad | grep -q '\"MRZ'")"
+
+# Usage.
+status=0
+"$dist/zavi2dad" demo.tbx 2>err.txt || status=$?
+check "one argument: status 2" "$(cond [ $status -eq 2 ])"
+check "one argument: usage line" "$(cond grep -q '^Usage : zavi2dad <file.tbx> <file.dad>$' err.txt)"
+
+# Missing input.
+status=0
+"$dist/zavi2dad" gone.tbx out.dad 2>err.txt || status=$?
+check "missing input: status 2" "$(cond [ $status -eq 2 ])"
+check "missing input: named" "$(cond grep -q '^zavi2dad: cannot read gone.tbx: ' err.txt)"
+check "missing input: no output" "$(cond [ ! -e out.dad ])"
+
+# Not a host plot file: an existing output stays as it was.
+printf 'keep' >out.dad
+printf 'LI  0 0 1 1\nEN\n' >nosheet.tbx
+status=0
+"$dist/zavi2dad" nosheet.tbx out.dad 2>err.txt || status=$?
+check "no GLO line: status 2" "$(cond [ $status -eq 2 ])"
+check "no GLO line: message" "$(cond grep -q '^zavi2dad: nosheet.tbx has no GLO line' err.txt)"
+check "no GLO line: output untouched" "$(cond [ "$(cat out.dad)" = keep ])"
+
+# Malformed numbers are warnings naming the line; the file is converted.
+printf 'GLO 0 100 50\nLI  1 x 2 3\nEN\n' >bad.tbx
+status=0
+"$dist/zavi2dad" bad.tbx bad.dad 2>err.txt || status=$?
+check "malformed number: status 0" "$(cond [ $status -eq 0 ])"
+check "malformed number: warning names the line" \
+    "$(cond grep -q '^zavi2dad: bad.tbx:2: warning: LI record: field 2 is not a number' err.txt)"
+
+# An output that cannot be written: status 2, no temporary file left.
+mkdir ro
+chmod 555 ro
+if [ ! -w ro ]; then
+    status=0
+    "$dist/zavi2dad" bad.tbx ro/x.dad 2>err.txt || status=$?
+    check "unwritable output: status 2" "$(cond [ $status -eq 2 ])"
+    check "unwritable output: nothing left" "$(cond [ -z "$(ls ro)" ])"
+fi
+chmod 755 ro
+
+[ $fails -eq 0 ]
