@@ -231,9 +231,6 @@ TEST_F(HpglFileTest, FatalConditionsShowTheirBoxAndEndThePlot) {
          "Press any key to continue .....\n\n"},
         {"output file cannot be created", "P1-P2 0 0 1 1", "hpgl01.out", 2,
          "Failed to open output data file\nPlot aborted\nPress any key to continue....\n"},
-        {"stream mode", "PAGE STREAM P1-P2 0 0 1 1", nullptr, 2,
-         "Page mode STREAM (long axis plotting) is not available.\nPlot aborted.\n\n"
-         "Press any key to continue....\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -205,17 +205,6 @@ void HpglDriver::wait_for_pen_down() {
     }
 }
 
-void HpglDriver::refuse_stream_mode() {
-    Console& con = ctx_.console;
-    con.clear_text_screen();
-    con.write("Page mode STREAM (long axis plotting) is not available.\n");
-    con.write("Plot aborted.\n\n");
-    con.write(kPressKey);
-    con.wait_key();
-    port_->close_port();
-    throw ExitRequest{2};
-}
-
 void HpglDriver::open_device() {
     const std::string config =
         ctx_.settings.config_file.empty() ? std::string(kDefaultConfigFile) : ctx_.settings.config_file;
@@ -252,7 +241,6 @@ void HpglDriver::open_device() {
         wait_for_pen_down();
     } else if (page_mode_ == kPageStream) {
         long_axis_ = make_hpgl_long_axis(*this);
-        if (!long_axis_) refuse_stream_mode();
         long_axis_->set_up();
     }
     sent_digit_ = '\0';

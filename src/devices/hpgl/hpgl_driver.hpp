@@ -52,11 +52,13 @@ public:
     // State read by tests and by the long-axis mode.
     int16_t pens() const { return pens_; }
     int16_t page_mode() const { return page_mode_; }
+    int16_t pen_number() const { return pen_number_; }
     bool p1p2_known() const { return p1p2_known_; }
     std::array<int32_t, 4> p1p2() const { return {p1x_, p1y_, p2x_, p2y_}; }
     int file_number() const { return file_number_; }
     int read_limit() const { return read_limit_; }
     DeviceContext& context() { return ctx_; }
+    HpglLongAxis* long_axis() { return long_axis_.get(); }
 
     // Plotter primitives for the long-axis mode: the plain pen-up move and
     // pen-down draw, buffered output, and the plotter queries.
@@ -82,7 +84,6 @@ private:
     std::string read_reply_line(std::size_t cap);
     void write_buffer();
     void append_number(int32_t v);
-    [[noreturn]] void refuse_stream_mode();
 
     HpglOptions options_;
     std::unique_ptr<OutputPort> port_;

@@ -1,8 +1,7 @@
 // The seam for the HP-GL driver's STREAM page mode (long-axis plotting on
 // roll paper). In that mode the driver hands set_scaling, move_to, draw_to
 // and the page-end playback to this object; select_pen and close_device stay
-// the driver's own. Until a long-axis plotter is built, the factory gives
-// nullptr and the driver refuses the mode.
+// the driver's own.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -24,6 +23,7 @@ public:
     virtual void end_page(int16_t kind) = 0;
 };
 
+// The long-axis plotter of long_axis_plotter.hpp.
 std::unique_ptr<HpglLongAxis> make_hpgl_long_axis(HpglDriver& driver);
 
 }  // namespace tb

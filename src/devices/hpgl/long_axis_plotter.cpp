@@ -1,0 +1,263 @@
+#include "devices/hpgl/long_axis_plotter.hpp"
+
+#include <utility>
+
+#include "common/arith.hpp"
+#include "common/exit_request.hpp"
+#include "devices/hpgl/hpgl_driver.hpp"
+#include "platform/console.hpp"
+
+namespace tb {
+
+namespace {
+
+constexpr int32_t kNoEndPoint = -20000000;
+
+// A work file failure aborts the plot. (It is a failure: the program ends
+// with the status of other output failures.)
+constexpr int kWorkFileFailureStatus = 2;
+
+}  // namespace
+
+PanelSplit split_at_panel_edge(int32_t edge, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    PanelSplit s{(x1 < edge ? 1 : 0) + (x2 < edge ? 2 : 0), x1, y1, x2, y2};
+    // Both cuts measure from A, so a line cut on one panel and continued on
+    // the next meets itself at the same edge point.
+    auto rise_to_edge = [&] {
+        const double run = static_cast<double>(edge) - x1;
+        return trunc_toward_zero32(run * (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
+    };
+    if (s.code == 1) {
+        s.y1 = add32(y1, rise_to_edge());
+        s.x1 = edge;
+    } else if (s.code == 2) {
+        s.y2 = add32(y1, rise_to_edge());
+        s.x2 = edge;
+    }
+    return s;
+}
+
+LongAxisPlotter::LongAxisPlotter(HpglDriver& driver) : driver_(driver) {}
+
+std::unique_ptr<HpglLongAxis> make_hpgl_long_axis(HpglDriver& driver) {
+    return std::make_unique<LongAxisPlotter>(driver);
+}
+
+// ---- set-up and scaling ---------------------------------------------------
+
+void LongAxisPlotter::take_scaling_points(std::array<int32_t, 4> p) {
+    auto& [p1x, p1y, p2x, p2y] = p;
+    if (p1x < p2x) std::swap(p1x, p2x);
+    if (p1y > p2y) std::swap(p1y, p2y);
+    p1y = add32(p1y, kRollMargin);
+    p2y = sub32(p2y, kRollMargin);
+    driver_.set_p1p2(p);
+}
+
+// The drawable area is the whole length of the roll, so the plot starts at
+// the beginning of the long axis: upright, the placement keeps its row in the
+// left column; turned, it keeps its column in the top row.
+void LongAxisPlotter::keep_placement_at_axis_start() {
+    DeviceContext& ctx = driver_.context();
+    int16_t& placement = ctx.settings.placement;
+    if (ctx.desc.orientation == 0) {
+        const int16_t row = static_cast<int16_t>(placement % 3);
+        placement = row == 0 ? int16_t{3} : row;
+    } else {
+        placement = static_cast<int16_t>((placement - 1) / 3 * 3 + 1);
+    }
+}
+
+void LongAxisPlotter::set_up() {
+    driver_.reserve(3);
+    driver_.append("IN;");
+    driver_.flush();
+    work_index_ = 0;
+    open_work_file();
+    // Points from the plotter are put in order again by each set_scaling.
+    take_scaling_points(driver_.p1p2());
+    // The engine takes job values from the driver after open_device; the
+    // placement is fixed for the plot, so it is settled here already.
+    keep_placement_at_axis_start();
+}
+
+void LongAxisPlotter::set_scaling() {
+    DeviceDescription& d = driver_.context().desc;
+    if (d.scaling_done == 1) return;
+
+    if (!driver_.p1p2_known()) {
+        // The hard-clip limits; an answer that does not parse leaves the
+        // previous points in place.
+        if (auto p = HpglDriver::parse_numbers(driver_.query("OH;"), 4)) take_scaling_points(*p);
+    }
+    const auto [p1x, p1y, p2x, p2y] = driver_.p1p2();
+    panel_length_ = sub32(p1x, p2x);
+    panel_edge_ = p2x;
+    const int32_t far_end = sub32(p2x, kAxisLength);
+    // Without a panel length the playback would never get past the edge.
+    if (panel_length_ <= 0 || p2y <= p1y) no_room_failure();
+
+    keep_placement_at_axis_start();
+
+    // Plotter units are 0.025 mm, four to the plot unit.
+    const double length = (static_cast<double>(p1x) - far_end) * 0.25;
+    const double height = (static_cast<double>(p2y) - p1y) * 0.25;
+    if (d.orientation == 0) {
+        d.M11 = -4;
+        d.M12 = 0;
+        d.M21 = 0;
+        d.M22 = 4;
+        d.origin_x = p1x;
+        d.origin_y = p1y;
+        d.plot_width = length;
+        d.plot_height = height;
+        d.limit_x0 = p1x;
+        d.limit_y0 = p1y;
+        d.limit_x1 = far_end;
+        d.limit_y1 = p2y;
+    } else {
+        d.M11 = 0;
+        d.M12 = -4;
+        d.M21 = -4;
+        d.M22 = 0;
+        d.origin_x = p1x;
+        d.origin_y = p2y;
+        d.plot_width = height;
+        d.plot_height = length;
+        d.limit_x0 = p1x;
+        d.limit_y0 = p2y;
+        d.limit_x1 = far_end;
+        d.limit_y1 = p1y;
+    }
+    d.scaling_done = 1;
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+void LongAxisPlotter::move_to(int32_t x, int32_t y) {
+    current_x_ = x;
+    current_y_ = y;
+}
+
+void LongAxisPlotter::draw_to(int32_t x, int32_t y) {
+    const int32_t px = current_x_, py = current_y_;
+    const PanelSplit s = split_at_panel_edge(panel_edge_, px, py, x, y);
+    switch (s.code) {
+    case 0:
+        driver_.hpgl_move_to(px, py);
+        driver_.hpgl_draw_to(x, y);
+        break;
+    case 1:
+        driver_.hpgl_move_to(s.x1, s.y1);
+        driver_.hpgl_draw_to(x, y);
+        write_line(px, py, s.x1, s.y1);
+        break;
+    case 2:
+        driver_.hpgl_move_to(px, py);
+        driver_.hpgl_draw_to(s.x2, s.y2);
+        write_line(s.x2, s.y2, x, y);
+        break;
+    default:
+        write_line(px, py, x, y);
+        break;
+    }
+    current_x_ = x;
+    current_y_ = y;
+}
+
+// ---- work files ------------------------------------------------------------
+
+void LongAxisPlotter::open_work_file() {
+    if (!writing_file().create()) work_file_failure("Failed to open long axis work file.\n");
+    last_end_x_ = last_end_y_ = kNoEndPoint;
+    // Every file starts with a pen record, which its reader relies on.
+    last_pen_ = -1;
+    has_content_ = false;
+}
+
+void LongAxisPlotter::write_record(int32_t x, int32_t y) {
+    if (!writing_file().write(x, y)) work_file_failure("Error writing to long axis work file.\n");
+}
+
+void LongAxisPlotter::write_line(int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
+    const int32_t pen = driver_.pen_number();
+    if (sx != last_end_x_ || sy != last_end_y_ || pen != last_pen_) {
+        write_record(kPenRecord, pen);
+        last_pen_ = pen;
+        write_record(sx, sy);
+    }
+    write_record(ex, ey);
+    last_end_x_ = ex;
+    last_end_y_ = ey;
+    has_content_ = true;
+}
+
+void LongAxisPlotter::play_back_panel() {
+    LongAxisWorkFile& in = writing_file();
+    write_record(kEndRecord, 0);
+    if (!in.rewind_for_reading()) work_file_failure("Error writing to long axis work file.\n");
+
+    work_index_ = (work_index_ + 1) % 2;
+    open_work_file();
+
+    driver_.reserve(3);
+    driver_.append("FR;");  // advance one frame
+    driver_.flush();
+    driver_.forget_plotter_state();
+
+    auto read = [&](int32_t& x, int32_t& y) {
+        if (!in.read(x, y)) work_file_failure("Error reading from long axis work file.\n");
+    };
+    for (;;) {
+        int32_t x, y;
+        read(x, y);
+        if (x == kEndRecord && y == 0) break;
+        if (x == kPenRecord) {
+            driver_.select_pen(static_cast<int16_t>(y));
+            read(x, y);
+            move_to(add32(x, panel_length_), y);
+        } else {
+            draw_to(add32(x, panel_length_), y);
+        }
+    }
+    in.remove();
+
+    driver_.reserve(10);
+    driver_.append("PU;SP0;");
+    driver_.flush();
+}
+
+void LongAxisPlotter::end_page(int16_t kind) {
+    while (has_content_) play_back_panel();
+    writing_file().remove();
+
+    driver_.reserve(6);
+    driver_.append("AF;IN;");
+    if (kind != kEndPageLast) {
+        work_index_ = 0;
+        open_work_file();
+    }
+}
+
+// ---- failures --------------------------------------------------------------
+
+void LongAxisPlotter::work_file_failure(const char* what) {
+    Console& con = driver_.context().console;
+    con.clear_text_screen();
+    con.write(what);
+    con.write("Plot aborted.\n");
+    // The work files go with this object as the program unwinds.
+    throw ExitRequest{kWorkFileFailureStatus};
+}
+
+void LongAxisPlotter::no_room_failure() {
+    Console& con = driver_.context().console;
+    con.clear_text_screen();
+    con.write("Scaling points P1 and P2 leave no room for long axis plotting.\n");
+    con.write("Plot aborted.\n\n");
+    con.write("Press any key to continue....\n");
+    con.wait_key();
+    throw ExitRequest{2};
+}
+
+}  // namespace tb
