@@ -12,7 +12,7 @@ struct Fixture {
     const AttributeValues& v() const { return attributes.values(); }
 };
 
-TEST(Attributes, ResetGivesTheDefaultsAndMarksEveryGroup) {
+TEST(ZaviAttributes, ResetGivesTheDefaultsAndMarksEveryGroup) {
     Fixture f;
     AttributeState& s = f.attributes.state();
     s.geometry.height = 4;
@@ -39,7 +39,7 @@ TEST(Attributes, ResetGivesTheDefaultsAndMarksEveryGroup) {
     EXPECT_EQ(s.layout.octagon_width, 9);
 }
 
-TEST(Attributes, FontNumbersAndPitch) {
+TEST(ZaviAttributes, FontNumbersAndPitch) {
     struct Case {
         int32_t n, font, pitch;
     } cases[] = {{-2, 2, 1}, {0, 1, 0}, {21, 3, 0}, {-21, 3, 1}, {5, 5, 0}};
@@ -54,7 +54,7 @@ TEST(Attributes, FontNumbersAndPitch) {
     }
 }
 
-TEST(Attributes, LineStyleKeepsWhatTheArgumentsDoNotSet) {
+TEST(ZaviAttributes, LineStyleKeepsWhatTheArgumentsDoNotSet) {
     struct Case {
         int32_t t;
         double w;
@@ -78,7 +78,7 @@ TEST(Attributes, LineStyleKeepsWhatTheArgumentsDoNotSet) {
     }
 }
 
-TEST(Attributes, TextAttributesAtTheMainLevelRoundHalvesAwayFromZero) {
+TEST(ZaviAttributes, TextAttributesAtTheMainLevelRoundHalvesAwayFromZero) {
     Fixture f;
     f.attributes.set_text_attributes(3.0, 2.0, 0, 0);
     EXPECT_EQ(f.v().text_height, 30);
@@ -97,7 +97,7 @@ TEST(Attributes, TextAttributesAtTheMainLevelRoundHalvesAwayFromZero) {
     EXPECT_EQ(f.v().text_angle, 90);
 }
 
-TEST(Attributes, NestedDrawingsScaleCellsAndWidths) {
+TEST(ZaviAttributes, NestedDrawingsScaleCellsAndWidths) {
     Fixture f;
     // Half size in both directions.
     f.transform.place(0, 0, 1000, 1000, 1000, {0, 0}, {0, 500}, {500, 500});
@@ -124,7 +124,7 @@ TEST(Attributes, NestedDrawingsScaleCellsAndWidths) {
     EXPECT_EQ(f.v().line_width, 4);
 }
 
-TEST(Attributes, PushAndPopKeepTheEnclosingDrawingsState) {
+TEST(ZaviAttributes, PushAndPopKeepTheEnclosingDrawingsState) {
     Fixture f;
     AttributeState& s = f.attributes.state();
     f.attributes.set_pen(4);
@@ -155,14 +155,14 @@ TEST(Attributes, PushAndPopKeepTheEnclosingDrawingsState) {
     EXPECT_EQ(f.v().pen, 4);
 }
 
-TEST(Attributes, FieldLineListsHoldAHundredEntries) {
+TEST(ZaviAttributes, FieldLineListsHoldAHundredEntries) {
     std::vector<FieldLine> list;
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(NodeLayout::append(list, {static_cast<int16_t>(i), 0, 1}));
     EXPECT_FALSE(NodeLayout::append(list, {100, 0, 1}));
     EXPECT_EQ(list.size(), 100u);
 }
 
-TEST(Attributes, StackWithoutRoomRefusesThePush) {
+TEST(ZaviAttributes, StackWithoutRoomRefusesThePush) {
     PlacementTransform t;
     Attributes a(t, 1);
     EXPECT_TRUE(a.push());

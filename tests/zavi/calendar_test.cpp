@@ -13,7 +13,7 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
-TEST(Calendar, DayNumbers) {
+TEST(ZaviCalendar, DayNumbers) {
     EXPECT_EQ(day_number(1, 1, 89), -259);
     EXPECT_EQ(day_number(1, 3, 89), -200);
     EXPECT_EQ(day_number(29, 2, 88), day_number(1, 3, 88) - 1);
@@ -33,7 +33,7 @@ TEST(Calendar, DayNumbers) {
         }
 }
 
-TEST(Calendar, NextPeriod) {
+TEST(ZaviCalendar, NextPeriod) {
     EXPECT_EQ(next_period(-259, kDay), -258);
     EXPECT_EQ(next_period(-259, kWeek), -252);
     EXPECT_EQ(next_period(-259, kMonth), day_number(1, 2, 89));
@@ -45,7 +45,7 @@ TEST(Calendar, NextPeriod) {
     EXPECT_EQ(next_period(32767, kWeek), 32774);
 }
 
-TEST(Calendar, Labels) {
+TEST(ZaviCalendar, Labels) {
     const int32_t d89 = day_number(7, 3, 89);
     EXPECT_EQ(calendar_label(d89, 5, 10, 4, kMonths), "1989");
     EXPECT_EQ(calendar_label(d89, 5, 10, 2, kMonths), "89");
@@ -62,7 +62,7 @@ TEST(Calendar, Labels) {
 // January 1989 at 2 mm a day (scale -2), from x = 0 to 62, text 4 x 2 mm.
 const std::string kJanuary = "GLO 0 100 50\nCH  4 2 0 0\nCA  0 62 10 -2 -259 0 ";
 
-TEST(Calendar, ScaleWithWeekTicksMonthsAndYears) {
+TEST(ZaviCalendar, ScaleWithWeekTicksMonthsAndYears) {
     EXPECT_EQ(drawn(kJanuary + "3\n"),
               (Lines{"11 1 1", "14 2 1 0", "1 8 620 100 620 220 0 220 0 100", "1 4 0 180 620 180",
                      "1 4 620 140 0 140",
@@ -71,7 +71,7 @@ TEST(Calendar, ScaleWithWeekTicksMonthsAndYears) {
                      "18 1 1", "12 6 40 20 0 0 0 0", "2 3 0 140 4 \"Jan\\x00\"", "2 3 0 100 5 \"1989\\x00\""}));
 }
 
-TEST(Calendar, DayRowLabelsEachDayThatHasRoom) {
+TEST(ZaviCalendar, DayRowLabelsEachDayThatHasRoom) {
     const Lines r = drawn(kJanuary + "1\n");
     // A day of 2 mm holds one character of 2 mm: too narrow for its
     // number, so only the month and the year are labelled.
@@ -88,14 +88,14 @@ TEST(Calendar, DayRowLabelsEachDayThatHasRoom) {
     EXPECT_NE(std::find(wide.begin(), wide.end(), "2 3 1500 180 3 \"31\\x00\""), wide.end());
 }
 
-TEST(Calendar, NegativeUnitStacksTheRowsUpward) {
+TEST(ZaviCalendar, NegativeUnitStacksTheRowsUpward) {
     const Lines r = drawn(kJanuary + "-3\n");
     EXPECT_EQ(r[2], "1 8 620 100 620 -20 0 -20 0 100");
     EXPECT_NE(std::find(r.begin(), r.end(), "2 3 0 20 4 \"Jan\\x00\""), r.end());
     EXPECT_NE(std::find(r.begin(), r.end(), "2 3 0 60 5 \"1989\\x00\""), r.end());
 }
 
-TEST(Calendar, ScaleFactorAndUnitsOutsideTheStepping) {
+TEST(ZaviCalendar, ScaleFactorAndUnitsOutsideTheStepping) {
     // scale 200 is 2 mm a day, like -2.
     EXPECT_EQ(drawn("GLO 0 100 50\nCH  4 2 0 0\nCA  0 62 10 200 -259 0 3\n"), drawn(kJanuary + "3\n"));
     for (const char* unit : {"0", "8", "-9"}) {
@@ -108,13 +108,13 @@ TEST(Calendar, ScaleFactorAndUnitsOutsideTheStepping) {
     EXPECT_EQ(convert("GLO 0 100 50\nCA  0 62 10 0 -259 0 3\n").diagnostics.size(), 1u);
 }
 
-TEST(Calendar, ScaleEndingAtTheLastDayNumberEnds) {
+TEST(ZaviCalendar, ScaleEndingAtTheLastDayNumberEnds) {
     // From 1 January 2079 (32533) far beyond 4 June 2079.
     const Conversion c = convert("GLO 0 100 50\nCH  4 2 0 0\nCA  0 10000 10 -1 32533 0 1\n");
     EXPECT_EQ(records_of(c.dad).back(), "29 1 1");
 }
 
-TEST(Calendar, PeriodMarksEverySecondMonth) {
+TEST(ZaviCalendar, PeriodMarksEverySecondMonth) {
     // 15 March to 31 December 1989 at 1 mm a day, marks upward from y = 50.
     EXPECT_EQ(drawn("GLO 0 100 50\nMA  21 0 50 10 -186 105 -1\n"),
               (Lines{"11 1 1", "14 2 1 0", "1 4 0 500 0 400", "1 4 610 500 610 400", "1 4 1220 500 1220 400",

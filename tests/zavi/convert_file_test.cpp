@@ -28,7 +28,7 @@ std::string file_bytes(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(ConvertFile, DadFileNames) {
+TEST(ZaviConvertFile, DadFileNames) {
     EXPECT_EQ(dad_file_name("PLOT.TBX"), "PLOT.dad");
     EXPECT_EQ(dad_file_name("plot"), "plot.dad");
     EXPECT_EQ(dad_file_name("plot.v2.tbx"), "plot.dad");
@@ -37,7 +37,7 @@ TEST(ConvertFile, DadFileNames) {
     EXPECT_EQ(dad_file_name("runs.1991/plot.tbx"), "runs.1991/plot.dad");
 }
 
-TEST(ConvertFile, ConvertsIntoAnOpenDadFileAndClosesTheHostFile) {
+TEST(ZaviConvertFile, ConvertsIntoAnOpenDadFileAndClosesTheHostFile) {
     fs::create_directories("cf");
     const std::string text = "GLO 0 100 50\nPE  2\nLI  10 10 20 10\nEN\n";
     tb::frontend::ConversionJob job;
@@ -60,7 +60,7 @@ TEST(ConvertFile, ConvertsIntoAnOpenDadFileAndClosesTheHostFile) {
     ::close(out.dad_fd);
 }
 
-TEST(ConvertFile, ProgressGoesToTheConsoleOnlyWithTheDisplayFlag) {
+TEST(ZaviConvertFile, ProgressGoesToTheConsoleOnlyWithTheDisplayFlag) {
     fs::create_directories("cf");
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -88,7 +88,7 @@ TEST(ConvertFile, ProgressGoesToTheConsoleOnlyWithTheDisplayFlag) {
               "Processing Complete.      ");
 }
 
-TEST(ConvertFile, FileThatCannotBeCreated) {
+TEST(ZaviConvertFile, FileThatCannotBeCreated) {
     tb::frontend::ConversionJob job;
     job.host = host_file("cf_host.tbx", "GLO 0 10 10\n");
     job.plot_file_name = "no/such/dir/plot.tbx";
@@ -100,7 +100,7 @@ TEST(ConvertFile, FileThatCannotBeCreated) {
                                                       "Plot aborted.\n"}));
 }
 
-TEST(ConvertFile, DadFileThatCannotBeWrittenIsRemoved) {
+TEST(ZaviConvertFile, DadFileThatCannotBeWrittenIsRemoved) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     fs::create_directories("cf");
     fs::remove("cf/full.dad");
@@ -115,7 +115,7 @@ TEST(ConvertFile, DadFileThatCannotBeWrittenIsRemoved) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("cf/full.dad")));
 }
 
-TEST(OptionBlock, IsBlankedUpToItsEndLine) {
+TEST(ZaviOptionBlock, IsBlankedUpToItsEndLine) {
     std::string text = "PAG 2\r\nMON JANFEBMRZAPRMAIJUNJULAUGSEPOKTNOVDEZ\nDEV 1 SCREEN 0 0\nEND\nGLO 0 10 10\nEN\n";
     const OptionBlock block = blank_option_block(text);
     EXPECT_EQ(block.lines, 4);

@@ -12,13 +12,13 @@ namespace {
 
 const std::string kSpoolPlaceholder = "1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
 
-TEST(Driver, CompleteSmallConversion) {
+TEST(ZaviDriver, CompleteSmallConversion) {
     EXPECT_EQ(dad_lines("GLO 0 100 50\nPE  2\nLI  10 10 20 10\nLI  20 10 20 20\nEN\n"),
               (std::vector<std::string>{kSpoolPlaceholder, "17 1 1", "21 2 1000 500", "11 1 2", "14 2 1 0",
                                         "1 6 100 100 200 100 200 200", "29 1 1"}));
 }
 
-TEST(Driver, PagesOfTheMainDrawing) {
+TEST(ZaviDriver, PagesOfTheMainDrawing) {
     // Caches are reset at a page start but the dirty flags are not: the pen
     // is not written again on pages 2 and 3, the line style is (LI restores it).
     EXPECT_EQ(dad_lines("GLO 0 100 50\nPA  1\nLI  1 1 2 2\nPA  2\nLI  3 3 4 4\nPA  3\nLI  5 5 6 6\nEN\n"),
@@ -32,7 +32,7 @@ TEST(Driver, PagesOfTheMainDrawing) {
                                         "11 1 3", "14 2 1 0", "1 4 0 0 10 0"}));
 }
 
-TEST(Driver, OnlyTheFirstGloStartsAPageAndLinesBeforeItFollowThePlotSize) {
+TEST(ZaviDriver, OnlyTheFirstGloStartsAPageAndLinesBeforeItFollowThePlotSize) {
     // The first LI's records come before the page start, its polyline after
     // the plot size; the page start's fresh caches make the second LI
     // (whose line style was restored) write the line style again.
@@ -43,7 +43,7 @@ TEST(Driver, OnlyTheFirstGloStartsAPageAndLinesBeforeItFollowThePlotSize) {
                                         "1 4 0 0 10 0", "14 2 1 0", "1 4 10 0 20 0", "1 4 90 90 80 80", "29 1 1"}));
 }
 
-TEST(Driver, EndRecordEndsTheMainDrawingOnly) {
+TEST(ZaviDriver, EndRecordEndsTheMainDrawingOnly) {
     const std::vector<std::string> want{"11 1 1", "14 2 1 0", "1 4 0 0 10 0"};
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  0 0 1 0\nEN\nLI  5 5 6 6\n"), want);
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  0 0 1 0\n"), want);  // no EN: the end of the file
@@ -52,7 +52,7 @@ TEST(Driver, EndRecordEndsTheMainDrawingOnly) {
     EXPECT_EQ(nested.back(), "1 4 0 0 10 0");
 }
 
-TEST(Driver, PolylinesMergeUpToFiftyPoints) {
+TEST(ZaviDriver, PolylinesMergeUpToFiftyPoints) {
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  0 0 10 0\nLI  10 0 10 10\nLI  10 10 0 10\n").back(),
               "1 8 0 0 100 0 100 100 0 100");
     // 60 connected segments: 50 points, then the 50th segment starts anew.
@@ -69,7 +69,7 @@ TEST(Driver, PolylinesMergeUpToFiftyPoints) {
                                         "4 3 0 0 1", "1 4 30 0 40 0"}));
 }
 
-TEST(Driver, AttributesAreWrittenOnlyWhenChanged) {
+TEST(ZaviDriver, AttributesAreWrittenOnlyWhenChanged) {
     EXPECT_EQ(drawn("GLO 0 100 50\nPE  3\nPE  3\nLI  0 0 1 0\nPE  3\nLI  1 0 2 0\nSL  1 0\nLI  2 0 3 0\n"),
               (std::vector<std::string>{"11 1 3", "14 2 1 0", "1 8 0 0 10 0 20 0 30 0"}));
     // A pen change in a chain ends the polyline.
@@ -77,13 +77,13 @@ TEST(Driver, AttributesAreWrittenOnlyWhenChanged) {
               (std::vector<std::string>{"11 1 1", "14 2 1 0", "1 4 0 0 10 0", "11 1 2", "1 4 10 0 20 0"}));
 }
 
-TEST(Driver, CoordinatesAreTruncatedTowardZero) {
+TEST(ZaviDriver, CoordinatesAreTruncatedTowardZero) {
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  12.34 -12.34 0.09 -0.09\n").back(), "1 4 123 -123 0 0");
     // Numbers beyond the plot unit range saturate.
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  1e300 -1e300 0 0\n").back(), "1 4 2147483647 -2147483648 0 0");
 }
 
-TEST(Driver, CodesIgnoreCaseAndMissingNumbersOfPaddedRecordsReadAsZero) {
+TEST(ZaviDriver, CodesIgnoreCaseAndMissingNumbersOfPaddedRecordsReadAsZero) {
     EXPECT_EQ(drawn("GLO 0 100 50\nli  10 20 30 20\nglp 0 0 0 0\nsl\n"),
               (std::vector<std::string>{"11 1 1", "14 2 1 0", "1 4 100 200 300 200"}));
     // glh is a horizontal field line: the node below draws it.
@@ -91,7 +91,7 @@ TEST(Driver, CodesIgnoreCaseAndMissingNumbersOfPaddedRecordsReadAsZero) {
     EXPECT_EQ(r.back(), "1 4 400 230 480 230");
 }
 
-TEST(Driver, LongLinesComeInPiecesOf255Characters) {
+TEST(ZaviDriver, LongLinesComeInPiecesOf255Characters) {
     std::string first = "LI  1 1 2 2";
     first.resize(255, ' ');
     const std::string host = "GLO 0 100 50\n" + first + "LI  3 3 4 4" + std::string(34, ' ') + "\n";
@@ -104,13 +104,13 @@ TEST(Driver, LongLinesComeInPiecesOf255Characters) {
     EXPECT_EQ(r[5], "1 4 0 0 10 0");
 }
 
-TEST(Driver, CrLfLinesAndNulBytes) {
+TEST(ZaviDriver, CrLfLinesAndNulBytes) {
     EXPECT_EQ(drawn(std::string("GLO 0 100 50\r\nPO  0 0 1 0 0\r\nAB\r\nAS  1 1 x\r\nAS  2 2 y\0z\r\n", 53)),
               (std::vector<std::string>{"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 0 0 3 \"AB\\x00\"",
                                         "2 3 10 10 3 \"x\\x0a\\x00\"", "2 3 20 20 2 \"y\\x00\""}));
 }
 
-TEST(Driver, ProgressIsShownOnlyWithTheDisplayFlag) {
+TEST(ZaviDriver, ProgressIsShownOnlyWithTheDisplayFlag) {
     std::string host = "GLO 0 100 50\n";
     for (int i = 1; i < 60; ++i) host += "LI  0 0 1 1\n";
     std::string shown;
@@ -126,7 +126,7 @@ TEST(Driver, ProgressIsShownOnlyWithTheDisplayFlag) {
               "Processing Complete.      ");
 }
 
-TEST(Driver, MalformedAndMissingFieldsAreReadAsZeroAndNamedByLine) {
+TEST(ZaviDriver, MalformedAndMissingFieldsAreReadAsZeroAndNamedByLine) {
     const Conversion c = convert("GLO 0 100 50\nLI  10 abc 30 40\nPE\nLI  1 2 3 4\n");
     // PE with no number is pen 0, which selects pen 1: already written.
     EXPECT_EQ(records_of(c.dad), (std::vector<std::string>{kSpoolPlaceholder, "17 1 1", "21 2 1000 500", "11 1 1",
@@ -140,7 +140,7 @@ TEST(Driver, MalformedAndMissingFieldsAreReadAsZeroAndNamedByLine) {
     EXPECT_EQ(c.diagnostics[1].message, "PE record: field 1 is missing; it and the fields after it read as 0");
 }
 
-TEST(Driver, OutputLimitEndsTheConversion) {
+TEST(ZaviDriver, OutputLimitEndsTheConversion) {
     ConvertSettings s;
     s.sheet = {100, 50};
     s.output_limit = 200;

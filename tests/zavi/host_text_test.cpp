@@ -8,7 +8,7 @@ using namespace tb::zavi;
 
 namespace {
 
-TEST(FieldScan, ReadsLikeTheScanFormats) {
+TEST(ZaviFieldScan, ReadsLikeTheScanFormats) {
     FieldScan f("  12.5 -3 1e2 .5 word 7x");
     EXPECT_EQ(f.integer(), 12);  // %d stops at the point...
     EXPECT_DOUBLE_EQ(f.real(), 0.5);  // ...and %lf takes it up
@@ -39,7 +39,7 @@ TEST(FieldScan, ReadsLikeTheScanFormats) {
     }
 }
 
-TEST(FieldScan, PaddedLinesAndRecordFields) {
+TEST(ZaviFieldScan, PaddedLinesAndRecordFields) {
     EXPECT_EQ(padded_line("LI  1 2\n"), "LI  1 2 0 0 0 0 0\n");
     EXPECT_EQ(padded_line("LI"), "LI 0 0 0 0 0\n");
     FieldScan f = record_fields("LI  10 20");
@@ -49,7 +49,7 @@ TEST(FieldScan, PaddedLinesAndRecordFields) {
     EXPECT_FALSE(begins_with_nocase("G", "GL"));
 }
 
-TEST(HostText, LinesPiecesAndPositions) {
+TEST(ZaviHostText, LinesPiecesAndPositions) {
     HostText h(std::string(300, 'a') + "\nb\r\nc\rd\n" + std::string(254, 'e') + "\nlast");
     std::string line;
     ASSERT_TRUE(h.read_line(line));
@@ -76,7 +76,7 @@ TEST(HostText, LinesPiecesAndPositions) {
     EXPECT_EQ(h.last_line(), 2);
 }
 
-TEST(HostText, LookAheadSearches) {
+TEST(ZaviHostText, LookAheadSearches) {
     HostText h("LI  0 0 1 1\nPO  0 0 2\nGLO 1 2 3\nPA  3\nglo 0 100 50\nPA  2\nLI  x\nEOF\nPA  2\n");
     std::string line;
     h.read_line(line);

@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(Nested, SymbolDrawingFillsTheCharacterCell) {
+TEST(ZaviNested, SymbolDrawingFillsTheCharacterCell) {
     // CH 5 4: symbol width 4, offset (-2, -5): the 100 x 50 sheet of the
     // drawing fills x 8..12, y 15..20 mm. The scale 0.04 has no exact
     // fixed-point form: its truncated coefficient puts the far corner and
@@ -26,7 +26,7 @@ TEST(Nested, SymbolDrawingFillsTheCharacterCell) {
               (Lines{"11 1 1", "14 2 1 0", "1 4 100 100 180 180", "1 4 140 100 140 100"}));
 }
 
-TEST(Nested, SymbolDrawingsNestAndStartFromDefaultAttributes) {
+TEST(ZaviNested, SymbolDrawingsNestAndStartFromDefaultAttributes) {
     // Outer cell 40 x 40 at (0, 0); the inner drawing sits in a cell of the
     // outer one, its lines mapped through both.
     const Lines r = drawn(
@@ -37,7 +37,7 @@ TEST(Nested, SymbolDrawingsNestAndStartFromDefaultAttributes) {
     EXPECT_EQ(r, (Lines{"11 1 1", "14 2 1 0", "1 4 0 0 200 200", "1 4 0 0 399 399", "11 1 3", "1 4 0 0 10 0"}));
 }
 
-TEST(Nested, AttributesOfTheEnclosingDrawingComeBackAfterAnEmbeddedDrawing) {
+TEST(ZaviNested, AttributesOfTheEnclosingDrawingComeBackAfterAnEmbeddedDrawing) {
     const Lines r = drawn(
         "GLO 0 100 50\nPE  2\nCH  3 2 0 0\nAS  1 1 a\nUS  x 0 0 0 100 50 0\nDE  0 0 0 0 0 1\n"
         "GLO 0 200 100\nPE  4\nFO  3\nCH  6 4 0 0\nAS  1 1 b\nEOF\nAS  2 2 c\nPA  2\nLI  0 0 1 0\n");
@@ -50,7 +50,7 @@ TEST(Nested, AttributesOfTheEnclosingDrawingComeBackAfterAnEmbeddedDrawing) {
                         "29 1 0", "17 1 2", "21 2 1000 500", "14 2 1 0", "1 4 0 0 10 0"}));
 }
 
-TEST(Nested, FramedAreaFrameAndLabel) {
+TEST(ZaviNested, FramedAreaFrameAndLabel) {
     // Sheet height 50: the area y 10..20 up from the bottom is 30..40 down.
     EXPECT_EQ(drawn("GLO 0 100 50\nUS  lbl 0 10 10 30 20 205\nLI  0 0 1 0\n"),
               (Lines{"11 1 5", "14 2 1 0", "1 10 80 280 320 280 320 420 80 420 80 280", "11 1 1", "1 4 0 0 10 0"}));
@@ -60,7 +60,7 @@ TEST(Nested, FramedAreaFrameAndLabel) {
     EXPECT_EQ(drawn("GLO 0 100 50\nUS  lbl 0 10 10 30 20 300\n"), Lines{});
 }
 
-TEST(Nested, EmbeddedDrawingPlacementsKeepTheAspectRatio) {
+TEST(ZaviNested, EmbeddedDrawingPlacementsKeepTheAspectRatio) {
     // Target 40 x 20 mm (400 x 200 units at (100, 200)); the drawing is a
     // 20 mm square, drawn at scale 1.
     const std::string head = "GLO 0 100 50\nUS  x 0 10 10 50 30 0\nDE  0 0 0 0 0 ";
@@ -71,7 +71,7 @@ TEST(Nested, EmbeddedDrawingPlacementsKeepTheAspectRatio) {
     EXPECT_EQ(drawn(head + "0" + body).back(), "1 4 100 200 500 400");  // stretched
 }
 
-TEST(Nested, EmbeddedWindowIsClippedInTheMainDrawingOnly) {
+TEST(ZaviNested, EmbeddedWindowIsClippedInTheMainDrawingOnly) {
     const std::string embedded = "US  x 0 10 10 50 30 0\nDE  20 10 1 1 0 1\nGLO 0 100 50\nLI  0 0 10 5\nEOF\n";
     EXPECT_EQ(drawn("GLO 0 100 50\n" + embedded),
               (Lines{"23 5 100 200 500 400 0", "11 1 1", "14 2 1 0", "1 4 100 200 300 300", "24 0"}));
@@ -84,7 +84,7 @@ TEST(Nested, EmbeddedWindowIsClippedInTheMainDrawingOnly) {
     for (const std::string& r : inner) EXPECT_TRUE(r.rfind("23 ", 0) != 0 && r.rfind("24 ", 0) != 0) << r;
 }
 
-TEST(Nested, EmbeddedDrawingShowsItsSelectedPageOnly) {
+TEST(ZaviNested, EmbeddedDrawingShowsItsSelectedPageOnly) {
     const std::string pages = "GLO 0 100 50\nPA  1\nLI  1 1 2 2\nPA  2\nLI  3 3 4 4\nPA  3\nLI  5 5 6 6\nEOF\n";
     const std::string frame = "GLO 0 100 50\nUS  x 0 0 0 100 50 0\n";
     EXPECT_EQ(drawn(frame + "DE  0 0 0 0 2 1\n" + pages + "LI  7 7 8 8\n"),
@@ -97,7 +97,7 @@ TEST(Nested, EmbeddedDrawingShowsItsSelectedPageOnly) {
     EXPECT_EQ(std::count(all.begin(), all.end(), "29 1 0"), 2);
 }
 
-TEST(Nested, EndRecordsWithoutAStartAreIgnored) {
+TEST(ZaviNested, EndRecordsWithoutAStartAreIgnored) {
     const Conversion c = convert("GLO 0 100 50\nEU\nEOF\nLI  0 0 1 0\n");
     EXPECT_EQ(records_of(c.dad).back(), "29 1 1");
     ASSERT_EQ(c.diagnostics.size(), 2u);
@@ -106,7 +106,7 @@ TEST(Nested, EndRecordsWithoutAStartAreIgnored) {
     EXPECT_EQ(c.diagnostics[1].message, "EOF record without a drawing to end; ignored");
 }
 
-TEST(Nested, DrawingWithoutItsOwnSheetEndsTheFile) {
+TEST(ZaviNested, DrawingWithoutItsOwnSheetEndsTheFile) {
     const Conversion c = convert("GLO 0 100 50\nLI  0 0 1 0\nBU  0 0\nLI  5 5 6 6\n");
     EXPECT_EQ(records_of(c.dad).back(), "29 1 1");
     EXPECT_EQ(records_of(c.dad)[5], "1 4 0 0 10 0");
@@ -115,7 +115,7 @@ TEST(Nested, DrawingWithoutItsOwnSheetEndsTheFile) {
     EXPECT_EQ(c.diagnostics[0].line, 3);
 }
 
-TEST(Nested, NoRoomOnTheAttributeStackEndsTheConversion) {
+TEST(ZaviNested, NoRoomOnTheAttributeStackEndsTheConversion) {
     ConvertSettings s;
     s.sheet = {100, 50};
     s.stack_capacity = 1;
@@ -128,7 +128,7 @@ TEST(Nested, NoRoomOnTheAttributeStackEndsTheConversion) {
     }
 }
 
-TEST(Nested, NoRoomForATransformIsReportedAndTheConversionGoesOn) {
+TEST(ZaviNested, NoRoomForATransformIsReportedAndTheConversionGoesOn) {
     ConvertSettings s;
     s.sheet = {100, 50};
     s.transform_capacity = 0;

@@ -109,6 +109,8 @@ const std::vector<Case> kCases = {
     {"ignored_lines", "COM   \n\nQQ  1 2 3 4\nSG  1\nSM\nHO\nXX\nGLX 1 2 3\n", {}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class RecordFixture : public testing::TestWithParam<Case> {};
 
 TEST_P(RecordFixture, GivesItsRecords) {

@@ -13,14 +13,14 @@ void place_box(PlacementTransform& t) {
     t.place(0, 0, 1000, 500, 1000, {2000, 3000}, {2000, 3500}, {3000, 3500});
 }
 
-TEST(PlacementTransform, LevelZeroIsTheIdentity) {
+TEST(ZaviPlacementTransform, LevelZeroIsTheIdentity) {
     PlacementTransform t;
     EXPECT_EQ(t.level(), 0);
     EXPECT_EQ(t.map(123, -45), (PlotPoint{123, -45}));
     EXPECT_EQ(t.map(INT32_MIN, INT32_MAX), (PlotPoint{INT32_MIN, INT32_MAX}));
 }
 
-TEST(PlacementTransform, PlacesTheSourceRectangleOntoTheTarget) {
+TEST(ZaviPlacementTransform, PlacesTheSourceRectangleOntoTheTarget) {
     PlacementTransform t;
     place_box(t);
     EXPECT_EQ(t.level(), 1);
@@ -35,7 +35,7 @@ TEST(PlacementTransform, PlacesTheSourceRectangleOntoTheTarget) {
     EXPECT_EQ(t.fixed().x.t, 2000);
 }
 
-TEST(PlacementTransform, NestedPlacementsComposeAndEndRestoresTheOuterOne) {
+TEST(ZaviPlacementTransform, NestedPlacementsComposeAndEndRestoresTheOuterOne) {
     PlacementTransform t;
     place_box(t);
     // Inner drawing (0,0)-(100,100) into the outer box (100,100)-(300,300).
@@ -54,7 +54,7 @@ TEST(PlacementTransform, NestedPlacementsComposeAndEndRestoresTheOuterOne) {
     EXPECT_EQ(t.level(), 0);
 }
 
-TEST(PlacementTransform, MirroredAndRotatedPlacementsMapTheCornersExactly) {
+TEST(ZaviPlacementTransform, MirroredAndRotatedPlacementsMapTheCornersExactly) {
     PlacementTransform t;
     // Mirrored in x: (0,0) -> (3000,3000), (1000,500) -> (2000,3500).
     t.place(0, 0, 1000, 500, 1000, {3000, 3000}, {3000, 3500}, {2000, 3500});
@@ -70,7 +70,7 @@ TEST(PlacementTransform, MirroredAndRotatedPlacementsMapTheCornersExactly) {
     EXPECT_EQ(t.map(0, 100), (PlotPoint{400, 0}));
 }
 
-TEST(PlacementTransform, ShiftedCoordinatesStayWithinThirtyTwoBitsUpToTheBound) {
+TEST(ZaviPlacementTransform, ShiftedCoordinatesStayWithinThirtyTwoBitsUpToTheBound) {
     // A large bound with a scale of 3: coefficients as large as possible
     // while |a X| stays below 2^30.
     PlacementTransform t;
@@ -83,7 +83,7 @@ TEST(PlacementTransform, ShiftedCoordinatesStayWithinThirtyTwoBitsUpToTheBound) 
     EXPECT_EQ(t.map(-bound, 7), (PlotPoint{-3 * bound, 21}));
 }
 
-TEST(PlacementTransform, DegenerateSourceIsFlaggedAndMapsWithoutNaN) {
+TEST(ZaviPlacementTransform, DegenerateSourceIsFlaggedAndMapsWithoutNaN) {
     PlacementTransform t;
     const PlaceOutcome o = t.place(0, 0, 0, 500, 1000, {2000, 3000}, {2000, 3500}, {3000, 3500});
     EXPECT_TRUE(o.degenerate);
@@ -96,7 +96,7 @@ TEST(PlacementTransform, DegenerateSourceIsFlaggedAndMapsWithoutNaN) {
     EXPECT_EQ(zero.t, 12);
 }
 
-TEST(PlacementTransform, NoRoomToSaveKeepsTheLevelAndEndsRestoreOneLevelFurtherOut) {
+TEST(ZaviPlacementTransform, NoRoomToSaveKeepsTheLevelAndEndsRestoreOneLevelFurtherOut) {
     PlacementTransform t(1);  // room for one saved transform
     place_box(t);                                                     // level 1
     t.place(0, 0, 100, 100, 100, {100, 100}, {100, 300}, {300, 300});  // level 2, outer saved
