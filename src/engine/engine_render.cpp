@@ -2,21 +2,16 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
-#include "common/exit_request.hpp"
-#include "dad/opcodes.hpp"
 #include "engine/areas.hpp"
 #include "engine/engine.hpp"
 #include "engine/interpreter.hpp"
 #include "engine/line.hpp"
 #include "engine/messages.hpp"
 #include "platform/console.hpp"
-#include "render/font_file.hpp"
-#include "render/library_machine.hpp"
 #include "render/render_host.hpp"
-#include "render/stroke_text.hpp"
-#include "render/symbol_file.hpp"
-#include "render/symbols.hpp"
+#include "render/renderer.hpp"
 
 namespace tb::engine {
 
@@ -97,70 +92,35 @@ private:
     std::deque<std::vector<Edge>> stores_;
 };
 
+// The engine's render services: a Renderer drawing through the engine as its
+// host, with the library machine as the record reader's context while loaded.
 class EngineRender final : public RenderServices {
 public:
-    explicit EngineRender(Engine& e) : host_(e), text_(host_), symbols_(host_), library_(host_) {}
+    explicit EngineRender(Engine& e) : host_(e), renderer_(host_) {}
 
-    void load_fonts_and_symbols(Engine&) override {
-        render::FontSet fonts;
-        if (auto f = render::load_fonts(fonts)) host_.fail(f->lines, f->status);
-        text_.set_fonts(std::move(fonts));
-        render::SymbolFile symbols;
-        if (auto f = render::load_symbols(symbols)) host_.fail(f->lines, f->status);
-        symbols_.set_file(std::move(symbols));
-    }
+    void load_fonts_and_symbols(Engine&) override { renderer_.load_fonts_and_symbols(); }
     void load_library(Engine& e, std::FILE* library) override {
-        if (auto f = library_.load(library)) host_.fail(f->lines, f->status);
-        e.reader.set_context(&library_);
+        renderer_.load_library(library);
+        e.reader.set_context(&renderer_.record_context());
     }
     void free_library(Engine& e) override {
         e.reader.set_context(nullptr);
-        library_.free();
-        text_.free_fonts();
-        symbols_.free_file();
+        renderer_.free_library();
+        renderer_.free_fonts_and_symbols();
     }
-    void reset(Engine&) override {
-        text_.select_font(1);
-        library_.reset();
-    }
-
-    void record(Engine&, const Record& r) override {
-        switch (r.opcode) {
-            case kText: text_.draw(arg(r, 0), arg(r, 1), r.text_bytes()); break;
-            case kArc:
-                symbols_.arc(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3), arg(r, 4), arg(r, 5), arg(r, 6));
-                break;
-            case kSymbol: symbols_.draw(arg(r, 0), arg(r, 1), arg(r, 2)); break;
-            case kTextAttributes:
-                text_.set_attributes(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3), arg(r, 4), arg(r, 5));
-                break;
-            case kSymbolAttributes: symbols_.set_attributes(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3)); break;
-            case kFont: text_.select_font(arg(r, 0)); break;
-            case kCall: library_.call(arg(r, 0), arg(r, 1), arg(r, 2)); break;
-            case kReturn: library_.return_from_call(); break;
-            case kPush: library_.push(r.arguments()); break;
-            case kTextArgument: library_.text_argument(r.text_bytes()); break;
-            case kJumpIf: library_.jump_if(arg(r, 0), arg(r, 1), arg(r, 2), arg(r, 3)); break;
-            case kSet:
-            case kAdd:
-            case kSubtract:
-            case kMultiply:
-            case kDivide: library_.register_op(r.opcode, arg(r, 0), arg(r, 1)); break;
-            default: break;
-        }
-    }
-
+    void reset(Engine&) override { renderer_.reset(); }
+    void record(Engine&, const Record& r) override { renderer_.record(r); }
     void text_attributes(Engine&, int32_t height, int32_t width, int32_t spacing, int32_t angle, int32_t slant,
                          int32_t pitch) override {
-        text_.set_attributes(height, width, spacing, angle, slant, pitch);
+        renderer_.text_attributes(height, width, spacing, angle, slant, pitch);
     }
-    void draw_text(Engine&, int32_t x, int32_t y, std::string_view text) override { text_.draw(x, y, text); }
+    void draw_text(Engine&, int32_t x, int32_t y, std::string_view text) override {
+        renderer_.draw_text(x, y, text);
+    }
 
 private:
     Host host_;
-    render::StrokeText text_;
-    render::Symbols symbols_;
-    render::LibraryMachine library_;
+    render::Renderer renderer_;
 };
 
 }  // namespace
