@@ -62,10 +62,6 @@ public:
     render::DeviceMatrix device_matrix() const override {
         return {e_.desc.M11, e_.desc.M12, e_.desc.M21, e_.desc.M22};
     }
-    render::FixedRow fixed_point_row(double a, double b, double o, double bound) const override {
-        FixedRow r = engine::fixed_point_row(a, b, o, bound);
-        return {r.a, r.b, r.shift, r.offset};
-    }
     render::Bounds device_clip() const override {
         const Box& c = e_.draw.device_clip;
         return {c.xmin, c.ymin, c.xmax, c.ymax};

@@ -5,36 +5,13 @@
 #include <cstdint>
 
 #include "common/arith.hpp"
+#include "common/fixed_point.hpp"
 #include "devices/device.hpp"
 #include "engine/drawing_state.hpp"
 
 namespace tb::engine {
 
 struct Engine;
-
-// One row of the fixed-point matrix: device = ((x*a + y*b) >> shift) + offset.
-// A negative shift multiplies by a power of two instead.
-struct FixedRow {
-    int32_t a = 0, b = 0;
-    int16_t shift = 0;
-    int32_t offset = 0;
-
-    int32_t apply(int32_t x, int32_t y) const {
-        int32_t s = add32(mul32(x, a), mul32(y, b));
-        if (shift >= 0)
-            s = static_cast<int32_t>(s >> shift);
-        else
-            s = shift < -31 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(s) << -shift);
-        return add32(s, offset);
-    }
-    friend bool operator==(const FixedRow&, const FixedRow&) = default;
-};
-
-// The fixed-point form of the row (a, b, o) for coordinates up to BOUND in
-// magnitude: entries as large as they can be while BOUND times either stays
-// below 2^30. A row whose entries are both zero (or not finite) gives zero
-// entries. Also used for the text matrix, with the bound 65536.
-FixedRow fixed_point_row(double a, double b, double o, double bound);
 
 enum TransformState : int16_t { kNoTransform = 0, kSettingUp = -1, kTransformValid = 1 };
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/arith.hpp"
 #include "dad/byte_source.hpp"
 
 namespace tb::render {
@@ -26,24 +25,6 @@ struct Bounds {
 struct DeviceMatrix {
     double M11 = 0, M12 = 0, M21 = 0, M22 = 0;
     friend bool operator==(const DeviceMatrix&, const DeviceMatrix&) = default;
-};
-
-// One row of a fixed-point matrix: ((x*a + y*b) >> shift) + offset, in
-// wrapping 32-bit arithmetic; a negative shift multiplies by 2^-shift.
-struct FixedRow {
-    int32_t a = 0, b = 0;
-    int16_t shift = 0;
-    int32_t offset = 0;
-
-    int32_t apply(int32_t x, int32_t y) const {
-        int32_t s = add32(mul32(x, a), mul32(y, b));
-        if (shift >= 0)
-            s = static_cast<int32_t>(s >> (shift > 31 ? 31 : shift));
-        else
-            s = shift < -31 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(s) << -shift);
-        return add32(s, offset);
-    }
-    friend bool operator==(const FixedRow&, const FixedRow&) = default;
 };
 
 class RenderHost {
@@ -78,8 +59,6 @@ public:
     virtual bool transform_valid() const = 0;
     // The device description's matrix M11..M22 of the current transform.
     virtual DeviceMatrix device_matrix() const = 0;
-    // The transform's fixed-point conversion of the row (a, b, o) for coordinates up to bound.
-    virtual FixedRow fixed_point_row(double a, double b, double o, double bound) const = 0;
     // The device clip bounds (device units) of the current clip window.
     virtual Bounds device_clip() const = 0;
     // The installed driver's move_to, device units.

@@ -106,10 +106,10 @@ void StrokeText::update_device_rows() {
     double m21 = static_cast<double>(m.m21), m22 = static_cast<double>(m.m22);
     double t1 = static_cast<double>(m.t1), t2 = static_cast<double>(m.t2);
     const double k = kCellUnits;
-    row_x_ = host_.fixed_point_row((d.M11 * m11 + d.M12 * m21) / k, (d.M11 * m12 + d.M12 * m22) / k,
-                                   (d.M11 * t1 + d.M12 * t2) / k, kCellBound);
-    row_y_ = host_.fixed_point_row((d.M21 * m11 + d.M22 * m21) / k, (d.M21 * m12 + d.M22 * m22) / k,
-                                   (d.M21 * t1 + d.M22 * t2) / k, kCellBound);
+    row_x_ = fixed_point_row((d.M11 * m11 + d.M12 * m21) / k, (d.M11 * m12 + d.M12 * m22) / k,
+                             (d.M11 * t1 + d.M12 * t2) / k, kCellBound);
+    row_y_ = fixed_point_row((d.M21 * m11 + d.M22 * m21) / k, (d.M21 * m12 + d.M22 * m22) / k,
+                             (d.M21 * t1 + d.M22 * t2) / k, kCellBound);
     rows_matrix_ = d;
     rows_current_ = true;
 }

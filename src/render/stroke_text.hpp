@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/fixed_point.hpp"
 #include "render/cell_matrix.hpp"
 #include "render/font_file.hpp"
 #include "render/render_host.hpp"

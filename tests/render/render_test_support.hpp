@@ -88,7 +88,6 @@ public:
     DeviceMatrix device_matrix() const override {
         return {static_cast<double>(scale_x), 0, 0, static_cast<double>(scale_y)};
     }
-    FixedRow fixed_point_row(double a, double b, double o, double bound) const override;
     Bounds device_clip() const override { return clip; }
     void move_to(int32_t x, int32_t y) override { pen_ = {x, y}; }
     void draw_to(int32_t x, int32_t y) override {
@@ -114,28 +113,6 @@ private:
     std::vector<bool> saved_collecting_;
     Point pen_;
 };
-
-// The transform's fixed-point conversion of one row, as the engine does it.
-inline FixedRow FakeHost::fixed_point_row(double a, double b, double o, double bound) const {
-    FixedRow row;
-    row.offset = static_cast<int32_t>(std::round(o));
-    int e_m = 0, e_a = 0, e_b = 0;
-    std::frexp(bound, &e_m);
-    double p = std::ldexp(1.0, 30 - e_m);
-    double f_a = std::frexp(a, &e_a), f_b = std::frexp(b, &e_b);
-    int e = std::max(e_a, e_b);
-    f_a = std::ldexp(f_a, e_a - e);
-    f_b = std::ldexp(f_b, e_b - e);
-    double f = std::fabs(f_a) >= std::fabs(f_b) ? f_a : f_b;
-    if (f == 0.0) return row;
-    int e_q = 0;
-    std::frexp(p / f, &e_q);
-    double r = std::ldexp(1.0, e_q - 1);
-    row.a = static_cast<int32_t>(f_a * r);
-    row.b = static_cast<int32_t>(f_b * r);
-    row.shift = static_cast<int16_t>((e_q - 1) - e);
-    return row;
-}
 
 // One glyph of a test font: strokes of glyph points (a, b); a point
 // {kStrokeCommand, c} is a command.
