@@ -1,0 +1,161 @@
+// Shared pieces of the long-axis tests: a STREAM plotter on port "file" and
+// a small HP-GL reader that turns the driver's output back into the lines
+// drawn on each frame of each page.
+#pragma once
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/device_test_support.hpp"
+#include "devices/hpgl/hpgl_driver.hpp"
+#include "devices/hpgl/long_axis_plotter.hpp"
+
+namespace tb::test {
+
+constexpr int kFilePort = 5;
+
+inline bool work_file_exists(int n) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(n == 1 ? "longaxis.w01" : "longaxis.w02", ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+inline bool no_work_files() { return !work_file_exists(1) && !work_file_exists(2); }
+
+inline LongAxisPlotter& long_axis_of(HpglDriver& d) {
+    auto* p = dynamic_cast<LongAxisPlotter*>(d.long_axis());
+    if (!p) throw std::runtime_error("driver is not in STREAM mode");
+    return *p;
+}
+
+struct DrawnLine {
+    int page, frame;
+    char pen;  // carousel digit
+    int32_t x1, y1, x2, y2;
+};
+
+struct HpglReading {
+    std::vector<DrawnLine> lines;
+    int frames = 0;  // FR instructions
+    int pages = 0;   // AF instructions
+    std::string error;
+};
+
+// Reads the instructions the driver writes (device-control sequences, IN,
+// DF, PA, PU, PD, SP, FR, AF); anything else is an error.
+inline HpglReading read_hpgl(std::string_view s) {
+    HpglReading r;
+    std::size_t i = 0;
+    int page = 0, frame = 0;
+    char pen = '0';
+    int32_t x = 0, y = 0;
+    auto numbers = [&] {
+        std::vector<int32_t> v;
+        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-')) {
+            std::size_t end = i + 1;
+            while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+            v.push_back(static_cast<int32_t>(std::stol(std::string(s.substr(i, end - i)))));
+            i = end;
+            if (i < s.size() && s[i] == ',') ++i;
+        }
+        if (i < s.size() && s[i] == ';') ++i;
+        return v;
+    };
+    while (i < s.size() && r.error.empty()) {
+        if (s[i] == '\x03') {
+            ++i;
+        } else if (s[i] == '\x1b') {
+            const std::size_t colon = s.find_first_of(":", i);
+            const char kind = i + 2 < s.size() ? s[i + 2] : '\0';
+            i = kind == 'Y' || kind == 'Z' ? i + 3 : colon + 1;
+        } else {
+            const std::string m(s.substr(i, 2));
+            i += 2;
+            const std::vector<int32_t> v = numbers();
+            if (m == "PU") {
+                if (v.size() >= 2) x = v[v.size() - 2], y = v.back();
+            } else if (m == "PD") {
+                for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+                    r.lines.push_back({page, frame, pen, x, y, v[k], v[k + 1]});
+                    x = v[k];
+                    y = v[k + 1];
+                }
+            } else if (m == "SP") {
+                pen = v.empty() ? '0' : static_cast<char>('0' + v[0]);
+            } else if (m == "FR") {
+                ++frame;
+                ++r.frames;
+            } else if (m == "AF") {
+                ++page;
+                frame = 0;
+                ++r.pages;
+            } else if (m != "IN" && m != "DF" && m != "PA") {
+                r.error = "unknown instruction " + m + " at byte " + std::to_string(i - 2);
+            }
+        }
+    }
+    return r;
+}
+
+// A line the plot asked for, in device units before it was cut into frames.
+struct PlotLine {
+    char pen;  // carousel digit
+    int32_t x1, y1, x2, y2;
+};
+
+// The frames of PAGE, each moved back by the frames before it, must draw
+// every line of the plot once, in its pen, on the line itself (each cut
+// may truncate by a unit), and only on the sheet: x from EDGE to EDGE +
+// LENGTH, y from Y0 to Y1. Each frame draws in the order of the plot, at
+// most one piece of each line.
+inline void expect_frames_cover(const HpglReading& r, int page, const std::vector<PlotLine>& plot, int32_t edge,
+                                int32_t length, int32_t y0, int32_t y1) {
+    std::vector<int64_t> covered(plot.size(), 0);
+    int frame = -1;
+    std::size_t next = 0;
+    auto on_line = [](const PlotLine& s, int32_t x, int32_t y) {
+        if (x < std::min(s.x1, s.x2) || x > std::max(s.x1, s.x2)) return false;
+        if (s.x1 == s.x2) return y >= std::min(s.y1, s.y2) - 1 && y <= std::max(s.y1, s.y2) + 1;
+        const double at = s.y1 + (static_cast<double>(x) - s.x1) * (s.y2 - s.y1) / (s.x2 - s.x1);
+        return std::abs(at - y) <= 8;
+    };
+    for (const DrawnLine& l : r.lines) {
+        if (l.page != page) continue;
+        for (int32_t v : {l.x1, l.x2}) ASSERT_TRUE(v >= edge && v <= edge + length) << "x " << v;
+        for (int32_t v : {l.y1, l.y2}) ASSERT_TRUE(v >= y0 && v <= y1) << "y " << v;
+        if (l.frame != frame) frame = l.frame, next = 0;
+        if (l.x1 == l.x2 && l.y1 == l.y2) continue;  // a point on the edge
+        const int32_t ax = l.x1 - length * l.frame, bx = l.x2 - length * l.frame;
+        while (next < plot.size() &&
+               !(plot[next].pen == l.pen && on_line(plot[next], ax, l.y1) && on_line(plot[next], bx, l.y2)))
+            ++next;
+        ASSERT_LT(next, plot.size()) << "frame " << l.frame << ": " << l.x1 << "," << l.y1 << " -> " << l.x2 << ","
+                                     << l.y2 << " lies on no line of the plot";
+        covered[next] += std::abs(static_cast<int64_t>(bx) - ax);
+        ++next;  // a frame draws at most one piece of each line
+    }
+    for (std::size_t k = 0; k < plot.size(); ++k)
+        EXPECT_EQ(covered[k], std::abs(static_cast<int64_t>(plot[k].x2) - plot[k].x1))
+            << "line " << k << ": " << plot[k].x1 << "," << plot[k].y1 << " -> " << plot[k].x2 << "," << plot[k].y2;
+}
+
+// A driver in STREAM mode on port "file" with CONFIG as tb-hpgl.cfg, in the
+// current directory.
+struct StreamPlotter {
+    explicit StreamPlotter(const std::string& config, int16_t orientation = 0, const std::string& keys = "")
+        : h(kFilePort, keys) {
+        write_file("tb-hpgl.cfg", config);
+        h.desc.orientation = orientation;
+    }
+    DriverHarness h;
+    HpglDriver d{h.ctx()};
+};
+
+}  // namespace tb::test
