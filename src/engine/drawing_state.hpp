@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/segment_clip.hpp"
 #include "devices/shading/shade_area.hpp"
 
 namespace tb::engine {
-
-// A rectangle in plot or device units, smaller coordinates first.
-struct Box {
-    int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    friend bool operator==(const Box&, const Box&) = default;
-};
 
 enum ClipState : int16_t {
     kNoClip = 0,          // no temporary clip

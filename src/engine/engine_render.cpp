@@ -62,10 +62,7 @@ public:
     render::DeviceMatrix device_matrix() const override {
         return {e_.desc.M11, e_.desc.M12, e_.desc.M21, e_.desc.M22};
     }
-    render::Bounds device_clip() const override {
-        const Box& c = e_.draw.device_clip;
-        return {c.xmin, c.ymin, c.xmax, c.ymax};
-    }
+    Box device_clip() const override { return e_.draw.device_clip; }
     void move_to(int32_t x, int32_t y) override { e_.driver->move_to(x, y); }
     void draw_to(int32_t x, int32_t y) override { e_.driver->draw_to(x, y); }
     void set_text_being_drawn(bool on) override { e_.draw.text_being_drawn = on ? 1 : 0; }

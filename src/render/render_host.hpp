@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/segment_clip.hpp"
 #include "dad/byte_source.hpp"
 
 namespace tb::render {
@@ -13,12 +14,6 @@ namespace tb::render {
 struct Point {
     int32_t x = 0, y = 0;
     friend bool operator==(const Point&, const Point&) = default;
-};
-
-// A rectangle, smaller coordinates first.
-struct Bounds {
-    int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
 // The device description's matrix: device units per plot unit.
@@ -60,7 +55,7 @@ public:
     // The device description's matrix M11..M22 of the current transform.
     virtual DeviceMatrix device_matrix() const = 0;
     // The device clip bounds (device units) of the current clip window.
-    virtual Bounds device_clip() const = 0;
+    virtual Box device_clip() const = 0;
     // The installed driver's move_to, device units.
     virtual void move_to(int32_t x, int32_t y) = 0;
     // The installed driver's draw_to, device units.

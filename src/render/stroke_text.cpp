@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/arith.hpp"
-#include "render/device_clip.hpp"
+#include "common/segment_clip.hpp"
 
 namespace tb::render {
 

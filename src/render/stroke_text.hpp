@@ -84,7 +84,7 @@ private:
     DeviceMatrix rows_matrix_;
 
     // Per text being drawn.
-    Bounds clip_;
+    Box clip_;
     bool fill_open_ = false;
 };
 

@@ -35,7 +35,7 @@ public:
     // Plot to device: device = plot * scale + origin (scale_y may be negative).
     int32_t scale_x = 1, scale_y = 1, origin_x = 0, origin_y = 0;
     bool valid = true;
-    Bounds clip{-1000000, -1000000, 1000000, 1000000};
+    Box clip{-1000000, -1000000, 1000000, 1000000};
 
     std::vector<Segment> lines;        // the line primitive, plot units
     std::vector<Segment> device;       // move_to + draw_to pairs, device units
@@ -88,7 +88,7 @@ public:
     DeviceMatrix device_matrix() const override {
         return {static_cast<double>(scale_x), 0, 0, static_cast<double>(scale_y)};
     }
-    Bounds device_clip() const override { return clip; }
+    Box device_clip() const override { return clip; }
     void move_to(int32_t x, int32_t y) override { pen_ = {x, y}; }
     void draw_to(int32_t x, int32_t y) override {
         device.push_back({pen_.x, pen_.y, x, y});
