@@ -1,19 +1,13 @@
-// The converter is not part of this build yet: every call reports that.
+// tb-vaze's converter: the ZAVI converter turns the open host file into a
+// DAD file of the same base name.
 #include "frontend/convert_seam.hpp"
+
+#include "zavi/convert_file.hpp"
 
 namespace tb::frontend {
 
-bool zavi_converter_available() { return false; }
+bool zavi_converter_available() { return true; }
 
-ConversionOutcome convert_zavi_file(ConversionJob& job) {
-    ConversionOutcome out;
-    if (job.host) std::fclose(job.host);
-    job.host = nullptr;
-    out.messages = {"Host plotfile " + job.plot_file_name + " cannot be plotted: the host plotfile\n",
-                    "converter (.tbx to .dad) is not built into this tb-vaze yet.\n", "Plot aborted.\n"};
-    // A converter failure ends the run with status 0, no DAD file handed on.
-    out.exit_status = 0;
-    return out;
-}
+ConversionOutcome convert_zavi_file(ConversionJob& job) { return zavi::convert_zavi_job(job); }
 
 }  // namespace tb::frontend

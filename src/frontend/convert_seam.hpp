@@ -1,9 +1,9 @@
 // Where tb-vaze hands a host (ZAVI, ".tbx") plot file to the converter that
 // turns it into a DAD file. tb-vaze calls the converter only through
 // VazeState::convert and VazeState::converter_available, which default to
-// the two functions below. The converter's subsystem comes after this one,
-// so a build that has it plugs it in where the program is put together
-// (tb-vaze's main) by setting those two members.
+// the two functions below (convert_seam.cpp, which calls the ZAVI converter
+// of src/zavi); a test puts a stand-in there. The converter sees only the
+// two plain structures of this header, so it needs nothing else of tb-vaze.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -68,12 +68,43 @@ TEST_F(VazeBatch, RefusalsAndTheirMessages) {
     EXPECT_EQ(test::slurp(home_ / "demo.dad"), test::dad_plot());
 }
 
-TEST_F(VazeBatch, HostFileStopsAtTheMissingConverterLeavingNothingBehind) {
+// What the converter makes of kDrawing after the spool header.
+const std::vector<std::string> kDrawingRecords = {"17 1", "21 8410 5940", "11 2", "14 1 0", "1 100 100 200 100", "29 1"};
+
+TEST_F(VazeBatch, HostFileIsConvertedSilentlyIntoTheDadFileThatIsHandedOver) {
     test::spit(home_ / "demo.tbx", kDrawing);
-    EXPECT_EQ(run({"batch", "demo", "1"}), 0);
+    EXPECT_EQ(run({"batch", "demo", "2"}), 0);
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "demo.dad"}));
+    EXPECT_EQ(output_, "");  // batch mode converts without progress lines
+    EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
+    EXPECT_EQ(test::records_after_header(home_ / "demo.dad"), kDrawingRecords);
+    EXPECT_EQ(test::slurp(home_ / "demo.tbx"), kDrawing);  // batch mode leaves the host file alone
+
+    // Named with its extension, the host file is converted again over the
+    // DAD file of the first run; without one, that DAD file is plotted.
+    EXPECT_EQ(run({"batch", "demo.tbx", "3"}), 0);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "demo.dad"}));
+    EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 3}, {1, 4}, {2, 3}, {3, 102}, {5, -100}, {7, -1}}));
+    EXPECT_EQ(test::records_after_header(home_ / "demo.dad"), kDrawingRecords);
+}
+
+TEST_F(VazeBatch, ConverterFailureEndsTheRunWithItsMessagesAndNoHandOver) {
+    // A directory where the DAD file would go: it cannot be created.
+    test::spit(home_ / "demo.tbx", kDrawing);
+    test::fs::create_directory(home_ / "demo.dad");
+    const std::string messages = "Failed to create output file demo.dad\n.Plot aborted.\n";
+    EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 0);
+    EXPECT_EQ(output_, messages);
     EXPECT_FALSE(exec_);
-    EXPECT_NE(output_.find("converter (.tbx to .dad) is not built"), std::string::npos) << output_;
-    EXPECT_FALSE(test::fs::exists(home_ / "demo.dad"));
+
+    // In link mode the option block has been taken by then; the drawing is kept.
+    test::spit(home_ / "demo.tbx", "COP 2\nEND\n" + kDrawing);
+    EXPECT_EQ(run({"tbxlink", "demo"}), 0);
+    EXPECT_EQ(output_, messages);
+    EXPECT_FALSE(exec_);
+    EXPECT_EQ(test::slurp(home_ / "demo.tbx"), "COM  \nCOM\n" + kDrawing);
+    EXPECT_TRUE(test::fs::is_directory(home_ / "demo.dad"));
 }
 
 // A stand-in for the converter: writes NAME.dad with a placeholder header
@@ -242,15 +273,17 @@ TEST_F(VazeLink, LineWithoutNewlineStopsTheBlock) {
     EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \n" + long_line + "SCA 3\nEND\n" + kDrawing);
 }
 
-TEST_F(VazeLink, WithoutAConverterTheHostFileIsKept) {
-    converter_ = nullptr;
-    const std::string text = "SCA 2\nEND\n" + kDrawing;
+TEST_F(VazeLink, TheConverterOfThisBuildTakesTheBlankedFile) {
+    converter_ = nullptr;  // the converter built into tb-vaze
+    const std::string text = "SCA 2\nDEV 0 PLOTTER 0 0\nEND\n" + kDrawing;
     test::spit(home_ / "job.tbx", text);
     EXPECT_EQ(run({"tbxlink", "job"}), 0);
-    EXPECT_NE(output_.find("converter (.tbx to .dad) is not built"), std::string::npos) << output_;
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), text);
-    EXPECT_FALSE(test::fs::exists(home_ / "job.dad"));
-    EXPECT_FALSE(exec_);
+    EXPECT_EQ(output_, "");
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "job.dad"}));
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \nCOM" + std::string(14, ' ') + "\nCOM\n" + kDrawing);
+    EXPECT_EQ(header_of(home_ / "job.dad"), header({{1, 2}, {2, 5}, {5, 200}, {7, -1}}));
+    EXPECT_EQ(test::records_after_header(home_ / "job.dad"), kDrawingRecords);
 }
 
 TEST(LinkBlockLines, CommentLinesKeepTheirLength) {

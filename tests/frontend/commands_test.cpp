@@ -235,19 +235,31 @@ TEST_F(VazeCommands, PaperSizeDialogOfCalCompAndZeta) {
     EXPECT_EQ(row_text(roll, 4), inner(""));
 }
 
-TEST_F(VazeCommands, HostFileIsSelectedAndEndStopsAtTheMissingConverter) {
-    test::spit(home_ / "job.tbx", "CO  A header\nGLO  0 841 594\nPE  2\nEN\n");
+TEST_F(VazeCommands, HostFileIsSelectedAndConvertedAtEnd) {
+    const std::string host = "CO  A header\nGLO  0 841 594\nPE  2\nLI  10 10 20 10\nEN\n";
+    test::spit(home_ / "job.tbx", host);
     EXPECT_EQ(dialogue("FIL job\nREV\nxWIN SIZ 300 300\nWIN 3 2\nEND\n"), 0);
     EXPECT_TRUE(errors().empty());
     const auto review = with_title(" TAMBRIX PLOT Option Review Window ");
     ASSERT_EQ(review.size(), 1u);
     EXPECT_EQ(row_text(review[0], 3), inner("  Plotfile name                    : job.tbx"));
     EXPECT_EQ(row_text(review[0], 4), inner("  Plot Size (in m.m.)              : 841.000000 x 594.000000"));
-    EXPECT_FALSE(exec_);
-    EXPECT_NE(output_.find("converter (.tbx to .dad) is not built"), std::string::npos) << output_;
-    EXPECT_NE(output_.find("Plot aborted.\n"), std::string::npos);
-    EXPECT_FALSE(test::fs::exists(home_ / "job.dad"));
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "CO  A header\nGLO  0 841 594\nPE  2\nEN\n");
+    // Without a mode word: converted silently, handed over without restart.
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "job.dad"}));
+    EXPECT_EQ(output_, "");
+    EXPECT_EQ(header_of(home_ / "job.dad"), with({{8, 3000}, {9, 3000}, {10, 3}, {11, 2}}));
+    EXPECT_EQ(test::records_after_header(home_ / "job.dad"),
+              (std::vector<std::string>{"17 1", "21 8410 5940", "11 2", "14 1 0", "1 100 100 200 100", "29 1"}));
+    EXPECT_EQ(test::slurp(home_ / "job.tbx"), host);  // the command window never rewrites it
+
+    // In the plot cycle the conversion shows its progress before the plot starts.
+    EXPECT_EQ(run({"start"}, "FIL job.tbx\nEND\n"), 0);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "job.dad", "restart"}));
+    EXPECT_EQ(output_,
+              "\n\nConverting plotfile from U.P.F.F. format\nto B.P.S. format.\n\n"
+              "    0 records processed.\rProcessing Complete.      \n\nStarting plot\n\n");
+    EXPECT_EQ(header_of(home_ / "job.dad"), with({}));
 }
 
 TEST_F(VazeCommands, HostFilePagesAreFoundPastTextBlocks) {

@@ -79,6 +79,19 @@ inline std::vector<RawRecord> dad_records(const fs::path& p) {
     return out;
 }
 
+// The records of a DAD file after its spool header, one line each as
+// "opcode item item ...", for comparing a whole converted file at once.
+inline std::vector<std::string> records_after_header(const fs::path& p) {
+    std::vector<std::string> out;
+    const auto records = dad_records(p);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        std::string line = std::to_string(records[i].opcode);
+        for (int32_t v : records[i].items) line += " " + std::to_string(v);
+        out.push_back(line);
+    }
+    return out;
+}
+
 class VazeTest : public ::testing::Test {
 protected:
     void SetUp() override {

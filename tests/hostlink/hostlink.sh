@@ -54,5 +54,7 @@ done
 printf 'SCA 2\nEND\nGLO  0 100 50\nPE  2\nEN\n' >demoplot.tbx
 status=0
 PATH="$dist" "$link" demoplot >out 2>&1 </dev/null || status=$?
-grep -qF "demoplot.tbx" out || fail "chain: $(cat out)"
+[ "$status" = 0 ] || fail "chain: status $status: $(cat out)"
+[ "$(head -n 2 demoplot.tbx)" = "$(printf 'COM  \nCOM')" ] || fail "chain: option block not taken"
+[ -s demoplot.dad ] || fail "chain: no demoplot.dad: $(cat out)"
 echo "hostlink: ok"
