@@ -9,17 +9,13 @@
 #include "aps/convert.hpp"
 #include "aps/decoder.hpp"
 #include "aps/encoder.hpp"
+#include "common/file_handle.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/writer.hpp"
 
 namespace tb::aps {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 size_t extension_start(const std::string& name) {
     size_t base = name.find_last_of('/');

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_handle.hpp"
 #include "common/path_search.hpp"
 
 namespace tb {
@@ -16,11 +17,6 @@ namespace tb {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string store_error(const std::string& path, int err) {
     return "Failed to store TB-PLOT.CFG in " + path + ": " + std::strerror(err) + "\n";

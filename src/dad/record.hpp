@@ -23,6 +23,10 @@ struct Record {
     std::string_view text_bytes() const { return {text.data(), static_cast<size_t>(text_length)}; }
 };
 
+// Argument i of a record as the interpreter reads it: 0 when the record has
+// fewer arguments.
+inline int32_t arg(const Record& r, int i) { return i >= 0 && i < r.count ? r.args[static_cast<size_t>(i)] : 0; }
+
 // Number of text bytes stored after the items of a record, from its stored
 // count and items alone: for a text record (opcode 2) its length L when L > 0,
 // for a text argument (opcode 36) its byte count when > 0, 0 otherwise.

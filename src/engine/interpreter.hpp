@@ -45,7 +45,6 @@ void unclip(Engine& e);
 // One record, as the main loop dispatches it.
 void dispatch(Engine& e, dad::Record& r);
 
-// The argument i of a record; 0 for an argument the record does not have.
-inline int32_t arg(const dad::Record& r, int i) { return i < r.count ? r.args[static_cast<size_t>(i)] : 0; }
+using dad::arg;  // argument i, 0 when the record lacks it
 
 }  // namespace tb::engine

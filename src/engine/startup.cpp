@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/exit_request.hpp"
+#include "common/file_handle.hpp"
 #include "common/path_search.hpp"
 #include "common/plotter_codes.hpp"
 #include "config/config_file.hpp"
@@ -24,11 +25,6 @@ namespace tb::engine {
 namespace spool = dad::spool;
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 bool starts_with_restart(const std::string& a) {
     static constexpr std::string_view kRestart = "restart";

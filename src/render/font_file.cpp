@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "common/file_handle.hpp"
 #include "common/le.hpp"
 #include "common/path_search.hpp"
 #include "render/binary_input.hpp"
@@ -13,10 +14,6 @@ namespace {
 
 LoadFailure damaged() { return {{std::string("Failed to read font data file ") + kFontFileName + "\n"}, 2}; }
 LoadFailure no_memory() { return {{"Memory allocation failure\n"}, 0}; }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool read_font(std::FILE* file, Font& font) {
     for (GlyphEntry& g : font.glyphs) {
@@ -55,7 +52,7 @@ std::optional<LoadFailure> read_fonts(std::FILE* file, FontSet& fonts) {
 }
 
 std::optional<LoadFailure> load_fonts(FontSet& fonts) {
-    std::unique_ptr<std::FILE, FileCloser> f(path_search_open(kFontFileName, "rb"));
+    FilePtr f(path_search_open(kFontFileName, "rb"));
     if (!f) return LoadFailure{{std::string("Failed to open font data file ") + kFontFileName + "\n"}, 0};
     return read_fonts(f.get(), fonts);
 }

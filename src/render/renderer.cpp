@@ -7,12 +7,6 @@
 
 namespace tb::render {
 
-namespace {
-
-int32_t arg(const dad::Record& r, int i) { return i < r.count ? r.args[static_cast<size_t>(i)] : 0; }
-
-}  // namespace
-
 void Renderer::fail(const LoadFailure& f) {
     host_.fail(f.lines, f.status);
     throw ExitRequest{f.status};

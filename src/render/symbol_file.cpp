@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "common/file_handle.hpp"
 #include "common/le.hpp"
 #include "common/path_search.hpp"
 #include "render/binary_input.hpp"
@@ -12,10 +13,6 @@ namespace tb::render {
 namespace {
 
 LoadFailure damaged() { return {{std::string("Failed to read symbol file ") + kSymbolFileName + "\n"}, 2}; }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -55,7 +52,7 @@ std::optional<LoadFailure> read_symbols(std::FILE* file, SymbolFile& s) {
 }
 
 std::optional<LoadFailure> load_symbols(SymbolFile& symbols) {
-    std::unique_ptr<std::FILE, FileCloser> f(path_search_open(kSymbolFileName, "rb"));
+    FilePtr f(path_search_open(kSymbolFileName, "rb"));
     if (!f) return LoadFailure{{std::string("Failed to open symbol file ") + kSymbolFileName + "\n"}, 0};
     return read_symbols(f.get(), symbols);
 }
