@@ -89,6 +89,18 @@ TEST_F(VazeBatch, HostFileIsConvertedSilentlyIntoTheDadFileThatIsHandedOver) {
     EXPECT_EQ(test::records_after_header(home_ / "demo.dad"), kDrawingRecords);
 }
 
+TEST_F(VazeBatch, OptionBlockOfALinkFileIsNeitherDrawnNorTaken) {
+    // PAG, DEV and END would otherwise be a page marker, an embedded drawing
+    // and the end of the drawing.
+    const std::string text = "PAG 2\nSCA 3\nDEV 1 SCREEN 0 0\nMON JanFebMrzAprMaiJunJulAugSepOktNovDez\nEND\n" + kDrawing;
+    test::spit(home_ / "demo.tbx", text);
+    EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 0);
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
+    EXPECT_EQ(test::records_after_header(home_ / "demo.dad"), kDrawingRecords);
+    EXPECT_EQ(test::slurp(home_ / "demo.tbx"), text);
+}
+
 TEST_F(VazeBatch, ConverterFailureEndsTheRunWithItsMessagesAndNoHandOver) {
     // A directory where the DAD file would go: it cannot be created.
     test::spit(home_ / "demo.tbx", kDrawing);
