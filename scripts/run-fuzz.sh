@@ -2,7 +2,7 @@
 # Runs every fuzz target for a set time, starting from its committed corpus.
 # New interesting inputs go to build-fuzz/corpus-new/NAME (merge them by hand).
 set -eu
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 for bin in "$build"/fuzz/fuzz_*; do
