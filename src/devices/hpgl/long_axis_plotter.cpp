@@ -228,7 +228,9 @@ void LongAxisPlotter::play_back_panel() {
 }
 
 void LongAxisPlotter::end_page(int16_t kind) {
-    while (has_content_) play_back_panel();
+    // Without a panel length (no set_scaling yet) a playback would never
+    // move the lines onto the sheet.
+    while (has_content_ && panel_length_ > 0) play_back_panel();
     writing_file().remove();
 
     driver_.reserve(6);
