@@ -21,8 +21,8 @@ constexpr int kWorkFileFailureStatus = 2;
 
 PanelSplit split_at_panel_edge(int32_t edge, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PanelSplit s{(x1 < edge ? 1 : 0) + (x2 < edge ? 2 : 0), x1, y1, x2, y2};
-    // Both cuts measure from A, so a line cut on one panel and continued on
-    // the next meets itself at the same edge point.
+    // The edge point is reckoned from A in both cases; the piece left for
+    // the next panel starts or ends at that same point.
     auto rise_to_edge = [&] {
         const double run = static_cast<double>(edge) - x1;
         return trunc_toward_zero32(run * (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
