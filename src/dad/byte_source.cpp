@@ -37,6 +37,14 @@ bool FileSource::open(const std::string& path) {
         io_error_ = path + ": " + std::strerror(errno);
         return false;
     }
+    // A directory opens for reading here but yields no bytes: refuse it as
+    // a file that cannot be opened rather than one that is damaged.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        io_error_ = path + ": " + std::strerror(EISDIR);
+        return false;
+    }
     attach(fd, true);
     return true;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <random>
@@ -468,4 +470,10 @@ TEST(FileSource, ReadsFromAnOpenDescriptorAndReportsMissingFiles) {
     FileSource missing;
     EXPECT_FALSE(missing.open("no-such.dad"));
     EXPECT_NE(missing.io_error().find("no-such.dad"), std::string::npos);
+
+    ASSERT_TRUE(::mkdir("dir.dad", 0755) == 0 || errno == EEXIST);
+    FileSource directory;
+    EXPECT_FALSE(directory.open("dir.dad"));
+    EXPECT_FALSE(directory.is_open());
+    EXPECT_NE(directory.io_error().find("dir.dad"), std::string::npos);
 }
