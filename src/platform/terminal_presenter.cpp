@@ -120,8 +120,9 @@ void TerminalPresenter::present(const TextScreen& screen) {
     if (sz.cols < TextScreen::kCols || sz.rows < TextScreen::kRows) {
         if (!too_small_shown_) {
             std::string msg = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h";
-            msg += "This program needs a terminal of at least 80 x 25 characters; this one has " +
-                   std::to_string(sz.cols) + " x " + std::to_string(sz.rows) + ". Please enlarge it.";
+            // One short sentence a line, so that a narrow terminal does not wrap mid-word.
+            msg += "This program needs a terminal\r\nof at least 80 x 25 characters;\r\nthis one has " +
+                   std::to_string(sz.cols) + " x " + std::to_string(sz.rows) + ".\r\nPlease enlarge it.";
             msg += "\x1b[?7l";
             write_all(fd_, msg);
             too_small_shown_ = true;
