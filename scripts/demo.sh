@@ -1,46 +1,35 @@
 #!/bin/sh
-# The demo: the bundled sample plot (data/demo.txt) assembled with dadtool,
-# shown record by record, and plotted by tb-plot into hpgl01.out through an
-# HP-GL plotter on "file". Usage: scripts/demo.sh DIST_DIR
+# The demo: the main job on the bundled host plot file. In a scratch directory
+# with one HP-GL plotter writing to a file, tb-vaze converts demoplot.tbx into
+# a DAD file, writes its spool header and hands it to tb-plot, which draws it
+# into hpgl01.out (and hpgl02.out, one file per page). With hp2xx installed
+# each page is also drawn as a PNG picture. Usage: scripts/demo.sh DIST_DIR
 set -eu
-dist=${1:?usage: scripts/demo.sh DIST_DIR}
-top=$(cd "$(dirname "$0")/.." && pwd)
-dadtool="$dist/dadtool"
-[ -x "$dadtool" ] || { echo "demo: $dadtool not found; build first" >&2; exit 2; }
+dist=$(cd "${1:?usage: scripts/demo.sh DIST_DIR}" && pwd)
+for f in tb-vaze tb-plot dadtool demoplot.tbx tb-hpgl.exa; do
+    [ -e "$dist/$f" ] || { echo "demo: $dist/$f not found; build first" >&2; exit 2; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tb-demo.XXXXXX")
-"$dadtool" asm "$top/data/demo.txt" "$work/demo.dad"
-"$dadtool" dump "$work/demo.dad" >"$work/demo.dump"
-cat "$work/demo.dump"
-records=$(wc -l <"$work/demo.dump")
-pages=$(grep -c '^17 ' "$work/demo.dump" || true)
-bytes=$(wc -c <"$work/demo.dad")
-echo
-echo "Demo plot: $work/demo.dad ($bytes bytes, $records records, $pages pages)"
-echo "Record dump: $work/demo.dump"
-echo "The same plot is installed as $dist/demo.dad."
+cd "$work"
+cp "$dist/demoplot.tbx" .
+printf '1\n2 5 0\n' >tb-plot.cfg                  # plotter 1: HP-GL plotter on "file"
+sed 's/^PAGE NOTREADY$/PAGE PENDOWN/' "$dist/tb-hpgl.exa" >tb-hpgl.cfg   # a file per page
+PATH="$dist:$PATH"; export PATH
 
-# Plot it: a TB-PLOT.CFG of one HP-GL plotter writing to a file, and a spool
-# header naming that plotter (the bundled file leaves the header to tb-vaze).
-dist=$(cd "$dist" && pwd)
-dadtool="$dist/dadtool"
-tbplot="$dist/tb-plot"
-if [ -x "$tbplot" ]; then
-    cd "$work"
-    printf '1\n2 5 0\n' >tb-plot.cfg
-    # Installation data comes from DIST_DIR (on PATH); what is not there yet
-    # is made here.
-    [ -e "$dist/tb-hpgl.cfg" ] || printf 'PENS 8\nP1-P2 0 0 16640 10720\nEND\n' >tb-hpgl.cfg
-    [ -e "$dist/tb-plot.lib" ] || { printf '31 6 100 40 1 1 1 1\n29 1 1\n' >lib.txt; "$dadtool" asm lib.txt tb-plot.lib; }
-    sed '1s/^1000 23 0 /1000 23 1 /' demo.dump >job.txt
-    "$dadtool" asm job.txt hpgl-demo.dad
-    if PATH="$dist:$PATH" "$tbplot" hpgl-demo.dad </dev/null; then
-        echo "Plotted by tb-plot on an HP-GL plotter: $work/hpgl01.out ($(wc -c <hpgl01.out) bytes)"
-        for f in hpgl*.out; do
-            [ "$f" = hpgl01.out ] || echo "  next page: $work/$f"
-        done
-    else
-        echo "tb-plot could not plot the demo (status $?)" >&2
-        exit 1
-    fi
+echo "Converting and plotting demoplot.tbx on plotter 1 (HP-GL, output to a file) in $work"
+if ! tb-vaze batch demoplot.tbx 1 </dev/null; then
+    echo "demo: the plot failed" >&2
+    exit 1
 fi
+[ -s hpgl01.out ] || { echo "demo: no hpgl01.out was written" >&2; exit 1; }
+
+echo
+echo "Plot file:     $work/demoplot.dad ($(dadtool dump demoplot.dad | wc -l) records; dadtool dump shows them)"
+for f in hpgl*.out; do
+    line="HP-GL output:  $work/$f ($(wc -c <"$f") bytes)"
+    if command -v hp2xx >/dev/null 2>&1 && hp2xx -q -m png -f "${f%.out}.png" "$f" >/dev/null 2>&1; then
+        line="$line, drawn as $work/${f%.out}.png"
+    fi
+    echo "$line"
+done
