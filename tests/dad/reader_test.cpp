@@ -13,6 +13,7 @@
 #include "dad/opcodes.hpp"
 #include "dad/reader.hpp"
 #include "dad_fixture.hpp"
+#include "support/files.hpp"
 
 using namespace tb::dad;
 using tb::dad::test::Rec;
@@ -22,9 +23,7 @@ namespace {
 
 std::string text_of(const Record& r) { return std::string(r.text_bytes()); }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tb::test::write_file;
 
 // A stand-in for the library machine: origin (100, 200), a few local
 // registers and a text table.

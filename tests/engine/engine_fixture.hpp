@@ -21,6 +21,7 @@
 #include "engine/engine.hpp"
 #include "engine/startup.hpp"
 #include "platform/console.hpp"
+#include "support/files.hpp"
 
 namespace tb::engine::test {
 
@@ -119,15 +120,8 @@ private:
     std::vector<std::string>& log_;
 };
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using tb::test::read_file;
+using tb::test::write_file;
 
 // DAD bytes from the text form; fails the test on a bad line.
 inline std::string dad_bytes(const std::string& text) {
