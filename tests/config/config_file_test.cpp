@@ -10,44 +10,20 @@
 #include <unistd.h>
 
 #include "config/config_file.hpp"
+#include "support/files.hpp"
+#include "support/home_test.hpp"
 
 using namespace tb;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::read_file;
+using test::write_file;
 
-void spit(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-// Each test runs in its own directory (tests may run in parallel) with PATH
-// naming only the directory "bin" inside it.
-class ConfigFileTest : public ::testing::Test {
+// Each test runs in its own directory with PATH naming only its "bin".
+class ConfigFileTest : public test::HomeTest {
 protected:
-    void SetUp() override {
-        char templ[] = "cfgtest.XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = fs::absolute(templ);
-        old_cwd_ = fs::current_path();
-        fs::current_path(home_);
-        fs::create_directory("bin");
-        if (const char* p = std::getenv("PATH")) old_path_ = p;
-        ::setenv("PATH", (home_ / "bin").c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", old_path_.c_str(), 1);
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::permissions(home_ / "bin", fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(home_, ec);
-    }
     // Files other than the ones a test expects: left-over temporary files.
     std::vector<std::string> names_in(const fs::path& dir) {
         std::vector<std::string> out;
@@ -55,9 +31,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-
-    fs::path home_, old_cwd_;
-    std::string old_path_;
 };
 
 }  // namespace
@@ -75,8 +48,8 @@ TEST_F(ConfigFileTest, NotFoundAnywhere) {
 }
 
 TEST_F(ConfigFileTest, CurrentDirectoryComesFirst) {
-    spit("tb-plot.cfg", "1\n2 0 0 here.cfg\n");
-    spit("bin/tb-plot.cfg", "1\n2 0 0 there.cfg\n");
+    write_file("tb-plot.cfg", "1\n2 0 0 here.cfg\n");
+    write_file("bin/tb-plot.cfg", "1\n2 0 0 there.cfg\n");
     PlotterTable t;
     LoadResult r = load_plotter_table(t);
     ASSERT_EQ(r.status, LoadStatus::Loaded);
@@ -85,7 +58,7 @@ TEST_F(ConfigFileTest, CurrentDirectoryComesFirst) {
 }
 
 TEST_F(ConfigFileTest, FoundOnPathAndRewrittenThere) {
-    spit("bin/tb-plot.cfg", "2\n0 -1 0\n3 0 103 calcomp.cfg\n");
+    write_file("bin/tb-plot.cfg", "2\n0 -1 0\n3 0 103 calcomp.cfg\n");
     PlotterEntry e;
     EntryLoad one = load_plotter_entry(2, e);
     EXPECT_EQ(one.status, EntryStatus::Found);
@@ -102,13 +75,13 @@ TEST_F(ConfigFileTest, FoundOnPathAndRewrittenThere) {
     t.entries[t.count++] = PlotterEntry{4, 1, 103, "    None"};
     StoreResult s = file->store(t);
     ASSERT_TRUE(s.ok) << s.error;
-    EXPECT_EQ(slurp("bin/tb-plot.cfg"), "3\n0 -1 0\n3 0 103 calcomp.cfg\n4 1 103\n");
+    EXPECT_EQ(read_file("bin/tb-plot.cfg"), "3\n0 -1 0\n3 0 103 calcomp.cfg\n4 1 103\n");
     EXPECT_FALSE(fs::exists("tb-plot.cfg"));
     EXPECT_EQ(names_in("bin"), std::vector<std::string>{"tb-plot.cfg"});
 }
 
 TEST_F(ConfigFileTest, StoreReplacesTheWholeFileAndKeepsItsMode) {
-    spit("tb-plot.cfg", "3\n0 -1 0\n2 0 0 a.cfg\n2 1 0 b.cfg\n# notes kept by hand\n");
+    write_file("tb-plot.cfg", "3\n0 -1 0\n2 0 0 a.cfg\n2 1 0 b.cfg\n# notes kept by hand\n");
     ::chmod("tb-plot.cfg", 0640);
     PlotterTable t;
     std::optional<ConfigFile> file;
@@ -116,7 +89,7 @@ TEST_F(ConfigFileTest, StoreReplacesTheWholeFileAndKeepsItsMode) {
     EXPECT_EQ(file->path(), (home_ / "tb-plot.cfg").string());
     t.count = 1;
     ASSERT_TRUE(file->store(t).ok);
-    EXPECT_EQ(slurp("tb-plot.cfg"), "1\n0 -1 0\n");
+    EXPECT_EQ(read_file("tb-plot.cfg"), "1\n0 -1 0\n");
     struct stat st {};
     ASSERT_EQ(::stat("tb-plot.cfg", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -124,7 +97,7 @@ TEST_F(ConfigFileTest, StoreReplacesTheWholeFileAndKeepsItsMode) {
 }
 
 TEST_F(ConfigFileTest, StoreThroughASymlinkReplacesItsTarget) {
-    spit("bin/real.cfg", "1\n0 -1 0\n");
+    write_file("bin/real.cfg", "1\n0 -1 0\n");
     fs::create_symlink("real.cfg", "bin/tb-plot.cfg");
     PlotterTable t;
     std::optional<ConfigFile> file;
@@ -132,12 +105,12 @@ TEST_F(ConfigFileTest, StoreThroughASymlinkReplacesItsTarget) {
     t.entries[0] = PlotterEntry{2, 3, 0, "pens.cfg"};
     ASSERT_TRUE(file->store(t).ok);
     EXPECT_TRUE(fs::is_symlink("bin/tb-plot.cfg"));
-    EXPECT_EQ(slurp("bin/real.cfg"), "1\n2 3 0 pens.cfg\n");
+    EXPECT_EQ(read_file("bin/real.cfg"), "1\n2 3 0 pens.cfg\n");
 }
 
 TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile) {
     const std::string old = "2\n0 -1 0\n2 0 0 keep.cfg\n";
-    spit("tb-plot.cfg", old);
+    write_file("tb-plot.cfg", old);
     ConfigFile file("tb-plot.cfg");
     PlotterTable t;
     t.count = 16;
@@ -156,29 +129,29 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile) {
 
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.error, "Failed to store TB-PLOT.CFG in " + file.path() + ": File too large\n");
-    EXPECT_EQ(slurp("tb-plot.cfg"), old);
+    EXPECT_EQ(read_file("tb-plot.cfg"), old);
     EXPECT_EQ(names_in("."), (std::vector<std::string>{"bin", "tb-plot.cfg"}));
 }
 
 TEST_F(ConfigFileTest, UnwritableDirectoryLeavesTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     const std::string old = "1\n0 -1 0\n";
-    spit("bin/tb-plot.cfg", old);
+    write_file("bin/tb-plot.cfg", old);
     fs::permissions("bin", fs::perms::owner_read | fs::perms::owner_exec);
     StoreResult s = ConfigFile("bin/tb-plot.cfg").store(default_plotter_table());
     EXPECT_FALSE(s.ok);
-    EXPECT_EQ(slurp("bin/tb-plot.cfg"), old);
+    EXPECT_EQ(read_file("bin/tb-plot.cfg"), old);
 }
 
 TEST_F(ConfigFileTest, UnstorableNameIsRefusedBeforeWriting) {
     const std::string old = "1\n0 -1 0\n";
-    spit("tb-plot.cfg", old);
+    write_file("tb-plot.cfg", old);
     PlotterTable t = default_plotter_table();
     t.entries[0].config_name = "two words.cfg";
     StoreResult s = ConfigFile("tb-plot.cfg").store(t);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.error, "Plotter 1: the device configuration file name must be one word of at most 63 characters.\n");
-    EXPECT_EQ(slurp("tb-plot.cfg"), old);
+    EXPECT_EQ(read_file("tb-plot.cfg"), old);
 }
 
 TEST_F(ConfigFileTest, CreateDefaultWritesOneScreenPlotter) {
@@ -187,7 +160,7 @@ TEST_F(ConfigFileTest, CreateDefaultWritesOneScreenPlotter) {
     std::optional<ConfigFile> file;
     StoreResult s = create_default(t, file);
     ASSERT_TRUE(s.ok) << s.error;
-    EXPECT_EQ(slurp("tb-plot.cfg"), "1\n0 -1 0\n");
+    EXPECT_EQ(read_file("tb-plot.cfg"), "1\n0 -1 0\n");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->path(), (home_ / "tb-plot.cfg").string());
     EXPECT_EQ(t.count, 1);
@@ -198,9 +171,9 @@ TEST_F(ConfigFileTest, CreateDefaultWritesOneScreenPlotter) {
     EXPECT_EQ(load_plotter_entry(1, e).status, EntryStatus::Found);
 
     // A second creation never overwrites what is there.
-    spit("tb-plot.cfg", "2\n0 -1 0\n1 -1 0\n");
+    write_file("tb-plot.cfg", "2\n0 -1 0\n1 -1 0\n");
     std::optional<ConfigFile> again;
     EXPECT_FALSE(create_default(t, again).ok);
     EXPECT_FALSE(again);
-    EXPECT_EQ(slurp("tb-plot.cfg"), "2\n0 -1 0\n1 -1 0\n");
+    EXPECT_EQ(read_file("tb-plot.cfg"), "2\n0 -1 0\n1 -1 0\n");
 }

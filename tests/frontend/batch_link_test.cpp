@@ -27,23 +27,23 @@ protected:
 };
 
 TEST_F(VazeBatch, WritesTheHeaderOfThePlotterAndHandsOverWithoutRestart) {
-    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
     EXPECT_EQ(run({"batch", "demo", "2"}), 0);
     ASSERT_TRUE(exec_);
     EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "demo.dad"}));
     EXPECT_EQ(output_, "");
     EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
     // Only the 96 header bytes changed.
-    EXPECT_EQ(test::slurp(home_ / "demo.dad").substr(96), test::dad_plot().substr(96));
+    EXPECT_EQ(test::read_file(home_ / "demo.dad").substr(96), test::dad_plot().substr(96));
 
     EXPECT_EQ(run({"BATCH", "demo.dad", "3x"}), 0);  // the number read as "%d" reads it
     EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 3}, {1, 4}, {2, 3}, {3, 102}, {5, -100}, {7, -1}}));
 }
 
 TEST_F(VazeBatch, RefusalsAndTheirMessages) {
-    test::spit(home_ / "demo.dad", test::dad_plot());
-    test::spit(home_ / "bare.dad", test::dad_plot().substr(96));
-    test::spit(home_ / "upper.DAD", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "bare.dad", test::dad_plot().substr(96));
+    test::write_file(home_ / "upper.DAD", test::dad_plot());
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -64,22 +64,22 @@ TEST_F(VazeBatch, RefusalsAndTheirMessages) {
         EXPECT_EQ(output_, c.output);
         EXPECT_FALSE(exec_);
     }
-    EXPECT_EQ(test::slurp(home_ / "bare.dad"), test::dad_plot().substr(96));
-    EXPECT_EQ(test::slurp(home_ / "demo.dad"), test::dad_plot());
+    EXPECT_EQ(test::read_file(home_ / "bare.dad"), test::dad_plot().substr(96));
+    EXPECT_EQ(test::read_file(home_ / "demo.dad"), test::dad_plot());
 }
 
 // What the converter makes of kDrawing after the spool header.
 const std::vector<std::string> kDrawingRecords = {"17 1", "21 8410 5940", "11 2", "14 1 0", "1 100 100 200 100", "29 1"};
 
 TEST_F(VazeBatch, HostFileIsConvertedSilentlyIntoTheDadFileThatIsHandedOver) {
-    test::spit(home_ / "demo.tbx", kDrawing);
+    test::write_file(home_ / "demo.tbx", kDrawing);
     EXPECT_EQ(run({"batch", "demo", "2"}), 0);
     ASSERT_TRUE(exec_);
     EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "demo.dad"}));
     EXPECT_EQ(output_, "");  // batch mode converts without progress lines
     EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
     EXPECT_EQ(test::records_after_header(home_ / "demo.dad"), kDrawingRecords);
-    EXPECT_EQ(test::slurp(home_ / "demo.tbx"), kDrawing);  // batch mode leaves the host file alone
+    EXPECT_EQ(test::read_file(home_ / "demo.tbx"), kDrawing);  // batch mode leaves the host file alone
 
     // Named with its extension, the host file is converted again over the
     // DAD file of the first run; without one, that DAD file is plotted.
@@ -93,17 +93,17 @@ TEST_F(VazeBatch, OptionBlockOfALinkFileIsNeitherDrawnNorTaken) {
     // PAG, DEV and END would otherwise be a page marker, an embedded drawing
     // and the end of the drawing.
     const std::string text = "PAG 2\nSCA 3\nDEV 1 SCREEN 0 0\nMON JanFebMrzAprMaiJunJulAugSepOktNovDez\nEND\n" + kDrawing;
-    test::spit(home_ / "demo.tbx", text);
+    test::write_file(home_ / "demo.tbx", text);
     EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 0);
     ASSERT_TRUE(exec_);
     EXPECT_EQ(header_of(home_ / "demo.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
     EXPECT_EQ(test::records_after_header(home_ / "demo.dad"), kDrawingRecords);
-    EXPECT_EQ(test::slurp(home_ / "demo.tbx"), text);
+    EXPECT_EQ(test::read_file(home_ / "demo.tbx"), text);
 }
 
 TEST_F(VazeBatch, ConverterFailureEndsTheRunWithItsMessagesAndNoHandOver) {
     // A directory where the DAD file would go: it cannot be created.
-    test::spit(home_ / "demo.tbx", kDrawing);
+    test::write_file(home_ / "demo.tbx", kDrawing);
     test::fs::create_directory(home_ / "demo.dad");
     const std::string messages = "Failed to create output file demo.dad\n.Plot aborted.\n";
     EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 0);
@@ -111,11 +111,11 @@ TEST_F(VazeBatch, ConverterFailureEndsTheRunWithItsMessagesAndNoHandOver) {
     EXPECT_FALSE(exec_);
 
     // In link mode the option block has been taken by then; the drawing is kept.
-    test::spit(home_ / "demo.tbx", "COP 2\nEND\n" + kDrawing);
+    test::write_file(home_ / "demo.tbx", "COP 2\nEND\n" + kDrawing);
     EXPECT_EQ(run({"tbxlink", "demo"}), 0);
     EXPECT_EQ(output_, messages);
     EXPECT_FALSE(exec_);
-    EXPECT_EQ(test::slurp(home_ / "demo.tbx"), "COM  \nCOM\n" + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "demo.tbx"), "COM  \nCOM\n" + kDrawing);
     EXPECT_TRUE(test::fs::is_directory(home_ / "demo.dad"));
 }
 
@@ -143,7 +143,7 @@ struct FakeConverter {
         w.write(dad::kPageStart, {1});
         w.write(dad::kPlotSize, {static_cast<int32_t>(job.sheet_width * 10), static_cast<int32_t>(job.sheet_height * 10)});
         w.write(dad::kPageEnd, {1});
-        test::spit(job.plot_file_name, bytes);
+        test::write_file(job.plot_file_name, bytes);
         frontend::ConversionOutcome out;
         out.converted = true;
         out.dad_fd = ::open(job.plot_file_name.c_str(), O_RDWR);
@@ -164,7 +164,7 @@ TEST_F(VazeLink, OptionBlockIsTakenBlankedAndWrittenIntoTheHeader) {
     const std::string block =
         "PAG 3\nWIN SIZ 297.5 210\nWIN 2 1\nSCA 0.5\nCOP 2\nPLA 7\nROT\nROT OFF\nREM anything\n"
         "MON JanFebMrzAprMaiJunJulAugSepOktNovDez\nDEV 0 PLOTTER 0 3\nEND\n";
-    test::spit(home_ / "job.tbx", block + kDrawing);
+    test::write_file(home_ / "job.tbx", block + kDrawing);
     EXPECT_EQ(run({"tbxlink", "job"}), 0);
     ASSERT_TRUE(exec_);
     EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "job.dad"}));
@@ -182,13 +182,13 @@ TEST_F(VazeLink, OptionBlockIsTakenBlankedAndWrittenIntoTheHeader) {
     std::size_t start = 0;
     for (std::size_t nl; (nl = block.find('\n', start)) != std::string::npos; start = nl + 1)
         blanked += "COM" + std::string(nl - start - 3, ' ') + "\n";
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), blanked + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), blanked + kDrawing);
     EXPECT_EQ(fake_.host_text, blanked + kDrawing);
 
     // A second run finds no options: the defaults of link mode.
     EXPECT_EQ(run({"tbxlink", "job.tbx"}), 0);
     EXPECT_EQ(header_of(home_ / "job.dad"), header({{5, -100}, {7, -1}}));
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), blanked + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), blanked + kDrawing);
 }
 
 TEST_F(VazeLink, DeviceLines) {
@@ -211,7 +211,7 @@ TEST_F(VazeLink, DeviceLines) {
     };
     for (const Case& c : cases) {
         set_cfg(kPlotters);
-        test::spit(home_ / "job.tbx", std::string(c.dev) + "\nEND\n" + kDrawing);
+        test::write_file(home_ / "job.tbx", std::string(c.dev) + "\nEND\n" + kDrawing);
         EXPECT_EQ(run({"tbxlink", "job"}), 0) << c.dev;
         std::vector<int32_t> expected = header({{5, -100}, {7, -1}});
         for (auto [i, v] : c.values) expected[static_cast<std::size_t>(i)] = v;
@@ -238,11 +238,11 @@ TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
         test::fs::remove(home_ / "tb-plot.cfg");
         if (c.cfg) set_cfg(kPlotters);
         const std::string text = "PAG 2\n" + c.dev + "\nEND\n" + kDrawing;
-        test::spit(home_ / "job.tbx", text);
+        test::write_file(home_ / "job.tbx", text);
         EXPECT_EQ(run({"tbxlink", "job"}), c.status) << c.dev;
         EXPECT_EQ(output_, c.output);
         EXPECT_FALSE(exec_);
-        EXPECT_EQ(test::slurp(home_ / "job.tbx"), text);
+        EXPECT_EQ(test::read_file(home_ / "job.tbx"), text);
     }
 }
 
@@ -254,46 +254,46 @@ TEST_F(VazeLink, FilesThatCannotBeUsed) {
 
     // No GLO line: refused, and the block is kept.
     const std::string no_sheet = "SCA 2\nEND\nPE  2\nEN\n";
-    test::spit(home_ / "job.tbx", no_sheet);
+    test::write_file(home_ / "job.tbx", no_sheet);
     EXPECT_EQ(run({"tbxlink", "job"}), 2);
     EXPECT_EQ(output_, "Plotfile not in correct format.\nPlot aborted.\n");
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), no_sheet);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), no_sheet);
     EXPECT_FALSE(exec_);
 }
 
 TEST_F(VazeLink, BlockWithoutEndNeverBlanksTheDrawing) {
     // Options, then a header line and the drawing, but no END.
     const std::string text = "SCA 2\nCOP 3\nCO  Header\n" + kDrawing;
-    test::spit(home_ / "job.tbx", text);
+    test::write_file(home_ / "job.tbx", text);
     EXPECT_EQ(run({"tbxlink", "job"}), 0);
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \nCOM  \nCO  Header\n" + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \nCOM  \nCO  Header\n" + kDrawing);
     EXPECT_EQ(header_of(home_ / "job.dad"), header({{4, 3}, {5, 200}, {7, -1}}));
 
     // A plain host file without any block: nothing is blanked.
-    test::spit(home_ / "plain.tbx", kDrawing);
+    test::write_file(home_ / "plain.tbx", kDrawing);
     EXPECT_EQ(run({"tbxlink", "plain"}), 0);
-    EXPECT_EQ(test::slurp(home_ / "plain.tbx"), kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "plain.tbx"), kDrawing);
 }
 
 TEST_F(VazeLink, LineWithoutNewlineStopsTheBlock) {
     const std::string long_line = "MON " + std::string(300, 'x') + "\n";
     const std::string text = "COP 4\n" + long_line + "SCA 3\nEND\n" + kDrawing;
-    test::spit(home_ / "job.tbx", text);
+    test::write_file(home_ / "job.tbx", text);
     EXPECT_EQ(run({"tbxlink", "job"}), 0);
     EXPECT_EQ(output_, "Newline not found\n");
     EXPECT_EQ(header_of(home_ / "job.dad"), header({{4, 4}, {5, -100}, {7, -1}}));
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \n" + long_line + "SCA 3\nEND\n" + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \n" + long_line + "SCA 3\nEND\n" + kDrawing);
 }
 
 TEST_F(VazeLink, TheConverterOfThisBuildTakesTheBlankedFile) {
     converter_ = nullptr;  // the converter built into tb-vaze
     const std::string text = "SCA 2\nDEV 0 PLOTTER 0 0\nEND\n" + kDrawing;
-    test::spit(home_ / "job.tbx", text);
+    test::write_file(home_ / "job.tbx", text);
     EXPECT_EQ(run({"tbxlink", "job"}), 0);
     EXPECT_EQ(output_, "");
     ASSERT_TRUE(exec_);
     EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "job.dad"}));
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), "COM  \nCOM" + std::string(14, ' ') + "\nCOM\n" + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \nCOM" + std::string(14, ' ') + "\nCOM\n" + kDrawing);
     EXPECT_EQ(header_of(home_ / "job.dad"), header({{1, 2}, {2, 5}, {5, 200}, {7, -1}}));
     EXPECT_EQ(test::records_after_header(home_ / "job.dad"), kDrawingRecords);
 }

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         VazeTest::SetUp();
         set_cfg(kPlotters);
-        test::spit(home_ / "demo.dad", test::dad_plot(2));  // 420 x 297 mm, pages 1 and 2
+        test::write_file(home_ / "demo.dad", test::dad_plot(2));  // 420 x 297 mm, pages 1 and 2
     }
     // Selects demo.dad, runs KEYS (each rejected command followed by "x",
     // the key that closes its Error Window) and END; the header written.
@@ -160,17 +160,17 @@ TEST_F(VazeCommands, LineRejectedOnTheLastRowIsMarkedWhereItStandsAfterScrolling
 
 TEST_F(VazeCommands, FileSelectsResetsAndRefuses) {
     using namespace frontend;
-    test::spit(home_ / "bare.dad", test::dad_plot().substr(4 + 4 * 23));  // no spool header
-    test::spit(home_ / "upper.DAD", test::dad_plot());                    // read as a host file
-    test::spit(home_ / "nosize.dad", test::dad_plot().substr(0, 4 + 4 * 23 + 12));
+    test::write_file(home_ / "bare.dad", test::dad_plot().substr(4 + 4 * 23));  // no spool header
+    test::write_file(home_ / "upper.DAD", test::dad_plot());                    // read as a host file
+    test::write_file(home_ / "nosize.dad", test::dad_plot().substr(0, 4 + 4 * 23 + 12));
     const std::string long_name(60, 'n');
-    test::spit(home_ / (long_name + ".dad"), test::dad_plot());
+    test::write_file(home_ / (long_name + ".dad"), test::dad_plot());
     EXPECT_EQ(dialogue("FIL\nxFIL nothere\nxFIL bare\nxFIL upper.DAD\nxFIL nosize.dad\nx"
                        "FIL " + long_name + "\nxFIL demo\nEND\n"),
               0);
     EXPECT_EQ(errors(), shown_codes({kFilenameExpected, kFileNotFound, kNotPlotfile, kNotPlotfile,
                                      kNotPlotfile, kFileNotFound}));
-    EXPECT_EQ(test::slurp(home_ / "bare.dad"), test::dad_plot().substr(4 + 4 * 23));  // untouched
+    EXPECT_EQ(test::read_file(home_ / "bare.dad"), test::dad_plot().substr(4 + 4 * 23));  // untouched
     ASSERT_TRUE(exec_);
     EXPECT_EQ(exec_->back(), "demo.dad");
 
@@ -181,12 +181,12 @@ TEST_F(VazeCommands, FileSelectsResetsAndRefuses) {
 }
 
 TEST_F(VazeCommands, SecondFileShowsTheWarningAndForgetsPageAndWindows) {
-    test::spit(home_ / "other.dad", test::dad_plot(2, 8410, 5940));
+    test::write_file(home_ / "other.dad", test::dad_plot(2, 8410, 5940));
     plot("PAG 2\nWIN SIZ 200 100\nWIN 1 1\nFIL other\nx");
     ASSERT_TRUE(exec_);
     EXPECT_EQ(exec_->back(), "other.dad");
     EXPECT_EQ(header_of(home_ / "other.dad"), with({}));
-    EXPECT_EQ(test::slurp(home_ / "demo.dad"), test::dad_plot(2));  // the first file is not written
+    EXPECT_EQ(test::read_file(home_ / "demo.dad"), test::dad_plot(2));  // the first file is not written
     const auto warnings = with_title(" TAMBRIX PLOT Warning Window ");
     ASSERT_EQ(warnings.size(), 1u);
     const TextScreen& s = warnings[0];
@@ -237,7 +237,7 @@ TEST_F(VazeCommands, PaperSizeDialogOfCalCompAndZeta) {
 
 TEST_F(VazeCommands, HostFileIsSelectedAndConvertedAtEnd) {
     const std::string host = "CO  A header\nGLO  0 841 594\nPE  2\nLI  10 10 20 10\nEN\n";
-    test::spit(home_ / "job.tbx", host);
+    test::write_file(home_ / "job.tbx", host);
     EXPECT_EQ(dialogue("FIL job\nREV\nxWIN SIZ 300 300\nWIN 3 2\nEND\n"), 0);
     EXPECT_TRUE(errors().empty());
     const auto review = with_title(" TAMBRIX PLOT Option Review Window ");
@@ -251,7 +251,7 @@ TEST_F(VazeCommands, HostFileIsSelectedAndConvertedAtEnd) {
     EXPECT_EQ(header_of(home_ / "job.dad"), with({{8, 3000}, {9, 3000}, {10, 3}, {11, 2}}));
     EXPECT_EQ(test::records_after_header(home_ / "job.dad"),
               (std::vector<std::string>{"17 1", "21 8410 5940", "11 2", "14 1 0", "1 100 100 200 100", "29 1"}));
-    EXPECT_EQ(test::slurp(home_ / "job.tbx"), host);  // the command window never rewrites it
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), host);  // the command window never rewrites it
 
     // In the plot cycle the conversion shows its progress before the plot starts.
     EXPECT_EQ(run({"start"}, "FIL job.tbx\nEND\n"), 0);
@@ -264,7 +264,7 @@ TEST_F(VazeCommands, HostFileIsSelectedAndConvertedAtEnd) {
 
 TEST_F(VazeCommands, HostFilePagesAreFoundPastTextBlocks) {
     // The PA 3 inside the text block is text, not a page marker.
-    test::spit(home_ / "job.tbx",
+    test::write_file(home_ / "job.tbx",
                "GLO  0 100 50\nPO  1 1 2\nPA  3\nPA  9\nPA  2\nLI  1 1 2 2\nEN\n");
     EXPECT_EQ(dialogue("FIL job.tbx\nPAG 2\nPAG 3\nxPAG 9\nxPAG 2\nQUIT\n"), 0);
     EXPECT_EQ(errors(), shown_codes({frontend::kPageNotFound, frontend::kPageNotFound}));

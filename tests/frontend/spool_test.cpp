@@ -59,13 +59,13 @@ TEST_F(SpoolHeader, WrittenInPlaceOnlyOverASpoolHeader) {
         {"", false},
     };
     for (const Case& c : cases) {
-        test::spit(home_ / "p.dad", c.bytes);
+        test::write_file(home_ / "p.dad", c.bytes);
         const int fd = ::open((home_ / "p.dad").c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
         const frontend::SpoolWrite w = frontend::write_spool_header(fd, v);
         ::close(fd);
         EXPECT_EQ(w.ok, c.written) << c.bytes.size();
-        const std::string after = test::slurp(home_ / "p.dad");
+        const std::string after = test::read_file(home_ / "p.dad");
         if (c.written) {
             EXPECT_EQ(after, frontend::encode_spool_header(v) + c.bytes.substr(96));
             EXPECT_EQ(header_of(home_ / "p.dad"), std::vector<int32_t>(v.begin(), v.end()));

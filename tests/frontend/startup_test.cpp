@@ -66,7 +66,7 @@ TEST_F(VazeStartup, BannerAndCommandWindowAsTheUserSeesThem) {
 
 TEST_F(VazeStartup, RestartShowsPlotCompletedAndTheCycleHandsOverWithRestart) {
     set_cfg(kTwo);
-    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
     EXPECT_EQ(run({"restart"}, "FIL demo\nEND\n"), 0);
     EXPECT_EQ(row_text(waits_[0], 13), inner(" Plot completed."));
     EXPECT_EQ(row_text(waits_[0], 15), inner(" > "));
@@ -83,7 +83,7 @@ TEST_F(VazeStartup, RestartShowsPlotCompletedAndTheCycleHandsOverWithRestart) {
 
 TEST_F(VazeStartup, WithoutAModeWordTheEngineIsExecutedWithoutRestart) {
     set_cfg(kTwo);
-    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"xyz"}, {"file", "demo.txt"}}) {
         EXPECT_EQ(run(args, "FIL demo\nEND\n"), 0);
@@ -95,7 +95,7 @@ TEST_F(VazeStartup, WithoutAModeWordTheEngineIsExecutedWithoutRestart) {
 
 TEST_F(VazeStartup, QuitAndNoPlotfileReturnWithoutHandingOver) {
     set_cfg(kTwo);
-    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
     EXPECT_EQ(run({"start"}, "FIL demo\nquit\n"), 0);
     EXPECT_FALSE(exec_);
     EXPECT_EQ(output_, "\n\nProgram aborted by user - returning to DOS.\n\n");
@@ -144,7 +144,7 @@ TEST_F(VazeStartup, TableAbove16EntriesIsNotedInTheCommandWindow) {
 
 TEST_F(VazeStartup, FailedExecutionOfTheEngineIsASchedulingError) {
     set_cfg(kTwo);
-    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
     exec_fails_ = true;
     EXPECT_EQ(run({"start"}, "FIL demo\nEND\n"), 0);
     EXPECT_EQ(output_, "\n\nStarting plot\n\nScheduling error\n");
@@ -152,7 +152,7 @@ TEST_F(VazeStartup, FailedExecutionOfTheEngineIsASchedulingError) {
 
 TEST_F(VazeStartup, EveryRunStartsFromTheDefaults) {
     set_cfg(kTwo);
-    test::spit(home_ / "demo.dad", test::dad_plot());
+    test::write_file(home_ / "demo.dad", test::dad_plot());
     EXPECT_EQ(run({"start"}, "FIL demo\nSCA 2\nCOP 3\nON 2\nROT\nEND\n"), 0);
     EXPECT_EQ(header_of(home_ / "demo.dad"),
               header({{0, 2}, {1, 2}, {2, 5}, {4, 3}, {5, 200}, {6, 1}, {7, -1}}));

@@ -23,19 +23,12 @@
 #include "frontend/vaze_app.hpp"
 #include "platform/console.hpp"
 #include "platform/text_screen.hpp"
+#include "support/files.hpp"
+#include "support/home_test.hpp"
 
 namespace tb::test {
 
 namespace fs = std::filesystem;
-
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 inline std::string row_text(const TextScreen& s, int row, int col = 0, int count = TextScreen::kCols) {
     return s.text(col, row, count);
@@ -69,7 +62,7 @@ struct RawRecord {
     std::vector<int32_t> items;
 };
 inline std::vector<RawRecord> dad_records(const fs::path& p) {
-    const std::string bytes = slurp(p);
+    const std::string bytes = read_file(p);
     dad::MemorySource src(bytes);
     dad::RecordReader reader(src);
     dad::Record r;
@@ -92,25 +85,8 @@ inline std::vector<std::string> records_after_header(const fs::path& p) {
     return out;
 }
 
-class VazeTest : public ::testing::Test {
+class VazeTest : public HomeTest {
 protected:
-    void SetUp() override {
-        char templ[] = "vazetest.XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = fs::absolute(templ);
-        old_cwd_ = fs::current_path();
-        fs::current_path(home_);
-        fs::create_directory("bin");
-        if (const char* p = std::getenv("PATH")) old_path_ = p;
-        ::setenv("PATH", (home_ / "bin").c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", old_path_.c_str(), 1);
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(home_, ec);
-    }
-
     // Runs tb-vaze with ARGS (after the program name) on KEYS (terminal
     // bytes; "\n" is Enter) and gives its exit status.
     int run(const std::vector<std::string>& args, const std::string& keys = "") {
@@ -148,7 +124,7 @@ protected:
         }
         ::close(in[0]);
         ::close(out);
-        output_ = slurp(home_ / "console.out");
+        output_ = read_file(home_ / "console.out");
         return status;
     }
 
@@ -169,7 +145,7 @@ protected:
         return out;
     }
 
-    void set_cfg(const std::string& text) const { spit(home_ / "tb-plot.cfg", text); }
+    void set_cfg(const std::string& text) const { write_file(home_ / "tb-plot.cfg", text); }
 
     // The spool header values the hand-over left in FILE.
     std::vector<int32_t> header_of(const fs::path& file) const {
@@ -178,8 +154,6 @@ protected:
         return records[0].items;
     }
 
-    fs::path home_, old_cwd_;
-    std::string old_path_;
     std::vector<TextScreen> waits_;
     TextScreen final_;
     std::string output_;

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         VazeTest::SetUp();
         set_cfg(kPlotters);
-        test::spit(home_ / "demo.dad", test::dad_plot(2));
+        test::write_file(home_ / "demo.dad", test::dad_plot(2));
     }
     // The inner rows 1.. of the one window titled TITLE after KEYS.
     std::vector<std::string> window_rows(const std::string& keys, std::string_view title, int last_row) {
@@ -168,7 +168,7 @@ TEST_F(VazeWindows, DeviceWindowListsThePlotters) {
 }
 
 TEST_F(VazeWindows, HeaderWindowShowsTheLeadingCoLines) {
-    test::spit(home_ / "job.tbx", "CO  Plan 7% done\ncom Second line\nCOM    \nGLO  0 100 50\nCO  not header\n");
+    test::write_file(home_ / "job.tbx", "CO  Plan 7% done\ncom Second line\nCOM    \nGLO  0 100 50\nCO  not header\n");
     const auto rows = window_rows("FIL job.tbx\nLAB\nxQUIT\n", " TAMBRIX PLOT Plotfile Header Display Window ", 24);
     const std::vector<std::string> expected{
         "", "", " Plan 7% done", " Second line", "", "", "  Press any key to continue .....",
@@ -176,7 +176,7 @@ TEST_F(VazeWindows, HeaderWindowShowsTheLeadingCoLines) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(cell_attr(with_title(" TAMBRIX PLOT Plotfile Header Display Window ")[0].at(40, 12)), 0x71);
 
-    test::spit(home_ / "bare.tbx", "GLO  0 100 50\n");
+    test::write_file(home_ / "bare.tbx", "GLO  0 100 50\n");
     EXPECT_EQ(window_rows("FIL bare.tbx\nLAB\nxQUIT\n", " TAMBRIX PLOT Plotfile Header Display Window ", 24),
               (std::vector<std::string>{"", "", "", "  Press any key to continue ....."}));
 }

@@ -19,44 +19,20 @@
 #include "platform/console.hpp"
 #include "platform/text_screen.hpp"
 #include "rude/rude_app.hpp"
+#include "support/files.hpp"
+#include "support/home_test.hpp"
 
 namespace tb::test {
 
 namespace fs = std::filesystem;
-
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // The text of screen row ROW from COL, COUNT cells.
 inline std::string row_text(const TextScreen& s, int row, int col = 0, int count = TextScreen::kCols) {
     return s.text(col, row, count);
 }
 
-class RudeTest : public ::testing::Test {
+class RudeTest : public HomeTest {
 protected:
-    void SetUp() override {
-        char templ[] = "rudetest.XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = fs::absolute(templ);
-        old_cwd_ = fs::current_path();
-        fs::current_path(home_);
-        fs::create_directory("bin");
-        if (const char* p = std::getenv("PATH")) old_path_ = p;
-        ::setenv("PATH", (home_ / "bin").c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", old_path_.c_str(), 1);
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(home_, ec);
-    }
-
     // Runs tb-rude on KEYS (terminal bytes; "\n" is Enter) and gives its exit status.
     int run(const std::string& keys) {
         int in[2];
@@ -81,7 +57,7 @@ protected:
         }
         ::close(in[0]);
         ::close(out);
-        output_ = slurp(home_ / "console.out");
+        output_ = read_file(home_ / "console.out");
         return status;
     }
 
@@ -93,11 +69,9 @@ protected:
         return out;
     }
 
-    std::string cfg() const { return slurp(home_ / "tb-plot.cfg"); }
-    void set_cfg(const std::string& text) const { spit(home_ / "tb-plot.cfg", text); }
+    std::string cfg() const { return read_file(home_ / "tb-plot.cfg"); }
+    void set_cfg(const std::string& text) const { write_file(home_ / "tb-plot.cfg", text); }
 
-    fs::path home_, old_cwd_;
-    std::string old_path_;
     std::vector<TextScreen> waits_;
     std::function<void(std::size_t)> on_wait_;  // called with the number of the wait
     TextScreen final_;

@@ -6,8 +6,8 @@
 
 using namespace tb;
 using tb::test::row_text;
-using tb::test::slurp;
-using tb::test::spit;
+using tb::test::read_file;
+using tb::test::write_file;
 namespace fs = std::filesystem;
 
 namespace {
@@ -102,22 +102,22 @@ TEST_F(RudeStartup, ADamagedFileIsShownAndLeftAlone) {
 }
 
 TEST_F(RudeStartup, AFileFoundAlongPathIsRewrittenThere) {
-    spit(home_ / "bin" / "tb-plot.cfg", "2\n0 -1 0\n1 -1 0\n");
+    write_file(home_ / "bin" / "tb-plot.cfg", "2\n0 -1 0\n1 -1 0\n");
     EXPECT_EQ(run("DEL 1\nEND\n"), 0);
-    EXPECT_EQ(slurp(home_ / "bin" / "tb-plot.cfg"), "1\n1 -1 0\n");
+    EXPECT_EQ(read_file(home_ / "bin" / "tb-plot.cfg"), "1\n1 -1 0\n");
     EXPECT_FALSE(fs::exists(home_ / "tb-plot.cfg"));
 }
 
 TEST_F(RudeStartup, AStoreThatFailsIsReportedAndTheOldFileKept) {
     fs::create_directory(home_ / "cfgdir");
-    spit(home_ / "cfgdir" / "tb-plot.cfg", "1\n0 -1 0\n");
+    write_file(home_ / "cfgdir" / "tb-plot.cfg", "1\n0 -1 0\n");
     ::setenv("PATH", (home_ / "cfgdir").c_str(), 1);
     // The directory goes away while the table is being edited.
     on_wait_ = [this](std::size_t n) {
         if (n == 1) fs::rename(home_ / "cfgdir", home_ / "moved");
     };
     EXPECT_EQ(run("ADD\n2\nEND\n"), 2);
-    EXPECT_EQ(slurp(home_ / "moved" / "tb-plot.cfg"), "1\n0 -1 0\n");
+    EXPECT_EQ(read_file(home_ / "moved" / "tb-plot.cfg"), "1\n0 -1 0\n");
     EXPECT_EQ(output_.find("New parameters saved"), std::string::npos) << output_;
     EXPECT_NE(output_.find("Failed to store TB-PLOT.CFG in " + (home_ / "cfgdir" / "tb-plot.cfg").string()),
               std::string::npos)

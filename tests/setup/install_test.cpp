@@ -64,7 +64,7 @@ TEST_F(SetupTest, FullDialogueCreatesTheDirectoryAndInstallsTheDisk) {
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(listing(target), kDefaultTree);
     for (const std::string& name : kDefaultTree) {
-        EXPECT_EQ(slurp(target + "/" + name), slurp(disk_ / name)) << name;
+        EXPECT_EQ(read_file(target + "/" + name), read_file(disk_ / name)) << name;
     }
     for (const char* program : {"tb-plot", "tb-rude", "tb-vaze", "hostlink"}) {
         EXPECT_TRUE(executable(target + "/" + program)) << program;
@@ -94,8 +94,8 @@ TEST_F(SetupTest, ChoicesPickTheFontTheLibraryAndThePlotterTable) {
         SCOPED_TRACE(c.answers);
         EXPECT_EQ(r.status, 0) << r.out;
         const fs::path target = drive_ / dir;
-        EXPECT_EQ(slurp(target / "tb-plot.fnt"), slurp(disk_ / c.font_from));
-        EXPECT_EQ(slurp(target / "tb-plot.lib"), slurp(disk_ / c.library_from));
+        EXPECT_EQ(read_file(target / "tb-plot.fnt"), read_file(disk_ / c.font_from));
+        EXPECT_EQ(read_file(target / "tb-plot.lib"), read_file(disk_ / c.library_from));
         EXPECT_EQ(fs::exists(target / "tb-plot.cfg"), c.table);
         EXPECT_FALSE(fs::exists(target / "tb-plot.nor"));
         EXPECT_FALSE(fs::exists(target / "tb-plot.882"));
@@ -113,10 +113,10 @@ TEST_F(SetupTest, ReinstallKeepsTheConfiguredPlottersAndReplacesTheRest) {
     EXPECT_EQ(r.status, 0) << r.out;
     // An existing directory is not offered for creation.
     EXPECT_EQ(r.out.find("Requested directory does not exist"), std::string::npos);
-    EXPECT_EQ(slurp(target / "tb-plot.cfg"), "configured plotters\n");
-    EXPECT_EQ(slurp(target / "tb-plot"), slurp(disk_ / "tb-plot"));
+    EXPECT_EQ(read_file(target / "tb-plot.cfg"), "configured plotters\n");
+    EXPECT_EQ(read_file(target / "tb-plot"), read_file(disk_ / "tb-plot"));
     EXPECT_TRUE(executable(target / "tb-plot"));
-    EXPECT_EQ(slurp(target / "own.txt"), "the user's\n");
+    EXPECT_EQ(read_file(target / "own.txt"), "the user's\n");
 }
 
 TEST_F(SetupTest, AnswersAreMappedAndUnusableOnesAskedAgain) {
@@ -191,7 +191,7 @@ TEST_F(SetupTest, MissingFilesAreNamedAndMissingProgramsFailTheInstallation) {
     EXPECT_TRUE(r.out.ends_with("\n\nTAMBRIX PLOT installation is incomplete: 1 file(s) could not be installed in " +
                                 (drive_ / "B").string() + "\n\n"));
     // The rest is installed all the same.
-    EXPECT_EQ(slurp(drive_ / "B/tb-plot.lib"), slurp(disk_ / "tb-plot.lib"));
+    EXPECT_EQ(read_file(drive_ / "B/tb-plot.lib"), read_file(disk_ / "tb-plot.lib"));
 }
 
 TEST_F(SetupTest, TargetThatCannotBeWrittenFailsEveryFile) {
@@ -252,7 +252,7 @@ TEST_F(SetupTest, InstallsTheBuiltDistribution) {
             std::string from = name;
             if (name == "tb-plot.fnt" && *later == 'y') from = "tb-plot.nor";
             if (name == "tb-plot.lib" && *later == 'y') from = "tb-plot.882";
-            EXPECT_EQ(slurp(target / name), slurp(dist / from)) << name;
+            EXPECT_EQ(read_file(target / name), read_file(dist / from)) << name;
             EXPECT_EQ(executable(target / name), executable(dist / from)) << name;
         }
         for (const char* needed : {"tb-plot", "tb-rude", "tb-vaze", "hostlink", "tb-plot.dat", "tb-plot.fnt",

@@ -18,19 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace tb::test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
+// A file with the given permissions, whatever they were before.
 inline void spit(const fs::path& p, const std::string& text, fs::perms perms = fs::perms(0644)) {
-    std::ofstream(p, std::ios::binary) << text;
+    write_file(p, text);
     fs::permissions(p, perms);
 }
 
