@@ -54,8 +54,9 @@ uint8_t symbol_scan(unsigned char c) {
 
 constexpr Key ext(uint8_t scan_code) { return Key{scan_code, 0}; }
 
-// Final byte of a CSI sequence (ESC [ params final) with its first parameter.
-std::optional<Key> csi_key(unsigned char final, int param) {
+// A final byte that means the same after CSI and SS3: the cursor keys, Home,
+// End and F1..F4.
+std::optional<Key> cursor_or_f1_f4_key(unsigned char final) {
     switch (final) {
         case 'A': return ext(scan::kUp);
         case 'B': return ext(scan::kDown);
@@ -67,6 +68,14 @@ std::optional<Key> csi_key(unsigned char final, int param) {
         case 'Q': return ext(scan::kF1 + 1);
         case 'R': return ext(scan::kF1 + 2);
         case 'S': return ext(scan::kF1 + 3);
+        default: return std::nullopt;
+    }
+}
+
+// Final byte of a CSI sequence (ESC [ params final) with its first parameter.
+std::optional<Key> csi_key(unsigned char final, int param) {
+    if (auto k = cursor_or_f1_f4_key(final)) return k;
+    switch (final) {
         case 'Z': return ext(scan::kTab);  // Shift+Tab
         case '~': break;
         default: return std::nullopt;
@@ -91,17 +100,8 @@ std::optional<Key> csi_key(unsigned char final, int param) {
 // Final byte of an SS3 sequence (ESC O final): function and cursor keys in
 // application mode, and the keypad in application keypad mode.
 std::optional<Key> ss3_key(unsigned char final) {
+    if (auto k = cursor_or_f1_f4_key(final)) return k;
     switch (final) {
-        case 'A': return ext(scan::kUp);
-        case 'B': return ext(scan::kDown);
-        case 'C': return ext(scan::kRight);
-        case 'D': return ext(scan::kLeft);
-        case 'H': return ext(scan::kHome);
-        case 'F': return ext(scan::kEnd);
-        case 'P': return ext(scan::kF1);
-        case 'Q': return ext(scan::kF1 + 1);
-        case 'R': return ext(scan::kF1 + 2);
-        case 'S': return ext(scan::kF1 + 3);
         case 'M': return kEnterKey;
         case 'j': return Key{55, '*'};
         case 'k': return Key{78, '+'};
