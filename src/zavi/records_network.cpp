@@ -15,6 +15,56 @@ namespace {
 double sg(double v) { return v > 0 ? 1.0 : -1.0; }
 double sz(double v) { return v >= 0 ? 1.0 : -1.0; }
 
+// A connector drawn leg by leg: horizontal runs and vertical drops, each
+// corner rounded with radius r where both of its legs have room for it.
+// (X, Y) is the corner the legs so far reach; (sx, sy) is where the line
+// drawn so far ends, short of that corner when it was rounded.
+struct ConnectorPath {
+    DadOutput& o;
+    // A corner is rounded only with a radius to round it by: radius 0 gives
+    // square corners, one straight polyline, not arcs of no size.
+    double r;
+    double X, Y, sx, sy;
+
+    // A run along x, then the corner into a drop along y; the run must be at
+    // least ROOM radii long for the corner to be rounded.
+    void horizontal(double run, double drop, double room) {
+        if (r > 0 && room * r <= std::fabs(run) && r <= std::fabs(drop)) {
+            const double cx = X + run - r * sg(run), cy = Y - r * sz(drop);
+            const int32_t dir = run * drop > 0 ? 1 : -1;
+            o.line(sx, Y, cx, Y);
+            X += run;
+            o.arc(cx, cy, cx, Y, X, cy, dir);
+            sx = X, sy = cy;
+        } else {
+            X += run;
+            if (run != 0) o.line(sx, sy, X, sy);
+            sx = X;
+        }
+    }
+
+    // A drop along y, then the corner into the next run along x.
+    void vertical(double drop, double run) {
+        if (r > 0 && 2 * r <= std::fabs(drop) && r <= std::fabs(run)) {
+            const double cx = X + r * sg(run), cy = Y - drop + r * sz(drop);
+            const int32_t dir = run * drop >= 0 ? -1 : 1;
+            o.line(X, sy, X, cy);
+            Y -= drop;
+            o.arc(cx, cy, X, cy, cx, Y, dir);
+            sx = cx, sy = Y;
+        } else {
+            Y -= drop;
+            if (drop != 0) o.line(X, sy, X, Y);
+            sx = X, sy = Y;
+        }
+    }
+
+    // The last run, square at its end.
+    void last_run(double run) {
+        if (run != 0) o.line(sx, sy, X + run, sy);
+    }
+};
+
 void append_field_line(Converter& c, std::vector<FieldLine>& list, std::string_view line, const char* code) {
     FieldScan f = record_fields(line);
     FieldLine entry;
@@ -158,65 +208,14 @@ void record_cn(Converter& c, std::string_view line) {
     const double run1 = f.real(), run2 = f.real(), run3 = f.real(), drop1 = f.real(), drop2 = f.real();
     c.check_fields(f, "CN", false);
     const double r = c.state().layout.connector_radius;
-    // A corner is rounded only with a radius to round it by: radius 0 gives
-    // square corners, one straight polyline, not arcs of no size.
-    const bool round = r > 0;
-    DadOutput& o = c.out;
-    double X = x, Y = y, sx = 0, sy = 0;
-
-    if (round && r <= std::fabs(run1) && r <= std::fabs(drop1)) {
-        const double cx = X + run1 - r * sg(run1), cy = Y - r * sz(drop1);
-        const int32_t dir = run1 * drop1 > 0 ? 1 : -1;
-        o.line(X, Y, cx, Y);
-        X += run1;
-        o.arc(cx, cy, cx, Y, X, cy, dir);
-        sx = X, sy = cy;
-    } else {
-        sx = X + run1, sy = Y;
-        if (run1 != 0) o.line(X, Y, sx, sy);
-        X = sx;
-    }
-
-    if (round && 2 * r <= std::fabs(drop1) && r <= std::fabs(run2)) {
-        const double cx = X + r * sg(run2), cy = Y - drop1 + r * sz(drop1);
-        const int32_t dir = run2 * drop1 >= 0 ? -1 : 1;
-        o.line(X, sy, X, cy);
-        Y -= drop1;
-        o.arc(cx, cy, X, cy, cx, Y, dir);
-        sx = cx, sy = Y;
-    } else {
-        Y -= drop1;
-        if (drop1 != 0) o.line(X, sy, X, Y);
-        sx = X, sy = Y;
-    }
-
-    if (round && 2 * r <= std::fabs(run2) && r <= std::fabs(drop2)) {
-        const double cx = X + run2 - r * sg(run2), cy = Y - r * sz(drop2);
-        const int32_t dir = run2 * drop2 > 0 ? 1 : -1;
-        o.line(sx, Y, cx, Y);
-        X += run2;
-        o.arc(cx, cy, cx, Y, X, cy, dir);
-        sx = X, sy = cy;
-    } else {
-        X += run2;
-        if (run2 != 0) o.line(sx, sy, X, sy);
-        sx = X;
-    }
-
-    if (round && 2 * r <= std::fabs(drop2) && r <= std::fabs(run3)) {
-        const double cx = X + r * sg(run3), cy = Y - drop2 + r * sz(drop2);
-        const int32_t dir = run3 * drop2 >= 0 ? -1 : 1;
-        o.line(X, sy, X, cy);
-        Y -= drop2;
-        o.arc(cx, cy, X, cy, cx, Y, dir);
-        sx = cx, sy = Y;
-    } else {
-        Y -= drop2;
-        if (drop2 != 0) o.line(X, sy, X, Y);
-        sx = X, sy = Y;
-    }
-
-    if (run3 != 0) o.line(sx, sy, X + run3, sy);
+    ConnectorPath path{c.out, r, x, y, x, y};
+    // The first run starts square, so one radius of it is room enough for
+    // its corner; later legs need two, one for the corner at each end.
+    path.horizontal(run1, drop1, 1);
+    path.vertical(drop1, run2);
+    path.horizontal(run2, drop2, 2);
+    path.vertical(drop2, run3);
+    path.last_run(run3);
 }
 
 void record_st(Converter& c, std::string_view line) {
