@@ -5,44 +5,9 @@
 # records its arguments and comes back with restart as the engine does.
 set -eu
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed: tb-vaze terminal session skipped"
-    exit 0
-fi
-
 dist="${TB_DIST:?TB_DIST names the directory of the built programs}"
-dir=$(mktemp -d)
-sock="$dir/tmux.sock"
-# A server of our own, so that no other tmux session is touched.
-t() { tmux -S "$sock" -f /dev/null "$@"; }
-cleanup() {
-    t kill-server 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT INT TERM
-
-screen() { t capture-pane -p -t vaze; }
-fail() {
-    echo "FAIL: $1"
-    echo "--- screen:"
-    screen || true
-    exit 1
-}
-# Waits up to ten seconds for TEXT on the screen.
-wait_for() {
-    i=0
-    while [ "$i" -lt 100 ]; do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-        i=$((i + 1))
-    done
-    fail "the screen never showed \"$1\""
-}
-type_line() {
-    t send-keys -t vaze -l -- "$1"
-    t send-keys -t vaze Enter
-}
-key() { t send-keys -t vaze "$1"; }
+session=vaze program=tb-vaze
+. "${TB_SOURCE:?TB_SOURCE names the source tree}/tests/support/tmux.sh"
 
 mkdir "$dir/bin"
 ln -s "$dist/tb-vaze" "$dir/bin/tb-vaze"
@@ -65,8 +30,7 @@ cat >"$dir/demo.txt" <<'DAD'
 DAD
 "$dist/dadtool" asm "$dir/demo.txt" "$dir/demo.dad"
 
-t new-session -d -s vaze -x 80 -y 25 -c "$dir" \
-    "PATH='$dir/bin:/usr/bin:/bin' '$dist/tb-vaze' start; echo \"EXIT=\$?\" >'$dir/status'; sleep 600"
+start_session "PATH='$dir/bin:/usr/bin:/bin' '$dist/tb-vaze' start"
 
 wait_for " TAMBRIX PLOT, Version 2.2 "
 wait_for " Main Command Window "
@@ -128,10 +92,5 @@ wait_for " Plot completed."
 type_line "QUIT"
 wait_for "Program aborted by user - returning to DOS."
 
-i=0
-while [ ! -s "$dir/status" ] && [ "$i" -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-[ "$(cat "$dir/status" 2>/dev/null)" = "EXIT=0" ] || fail "exit status: $(cat "$dir/status" 2>/dev/null)"
+expect_exit 0
 echo "tb-vaze terminal session: ok"
