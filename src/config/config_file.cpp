@@ -11,6 +11,7 @@
 
 #include "common/file_handle.hpp"
 #include "common/path_search.hpp"
+#include "common/write_all.hpp"
 
 namespace tb {
 
@@ -20,21 +21,6 @@ namespace {
 
 std::string store_error(const std::string& path, int err) {
     return "Failed to store TB-PLOT.CFG in " + path + ": " + std::strerror(err) + "\n";
-}
-
-bool write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Writes, syncs and closes FD; on failure errno tells why and FD is closed.

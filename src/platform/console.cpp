@@ -6,27 +6,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "common/write_all.hpp"
 #include "platform/terminal.hpp"
 
 namespace tb {
-
-namespace {
-
-void write_all(int fd, std::string_view s) {
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;  // nowhere left to report a console that cannot be written
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
-}  // namespace
 
 Console::Console() : Console(STDIN_FILENO, STDOUT_FILENO) {}
 
@@ -189,7 +172,7 @@ void Console::write(std::string_view text) {
     }
     // Keeps the order with anything written through stdio.
     if (out_fd_ == STDOUT_FILENO) std::fflush(stdout);
-    write_all(out_fd_, text);
+    write_all(out_fd_, text);  // nowhere left to report a console that cannot be written
 }
 
 void Console::print(const char* format, ...) {

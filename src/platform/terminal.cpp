@@ -7,6 +7,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "common/write_all.hpp"
+
 namespace tb::terminal {
 
 namespace {
@@ -38,18 +40,6 @@ struct Registry {
 
 Registry registry;
 volatile std::sig_atomic_t resumed = 0;
-
-void write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 void give_back() {
     const int saved_errno = errno;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/write_all.hpp"
+
 namespace tb {
 
 namespace {
@@ -54,19 +56,6 @@ private:
 
 std::string failure(const std::string& what, const std::string& path, int err) {
     return what + " " + path + ": " + std::strerror(err);
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Moves TEMP to FINAL unless FINAL exists: a hard link never replaces.
