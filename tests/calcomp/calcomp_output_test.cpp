@@ -16,6 +16,7 @@ namespace tb {
 namespace {
 
 using test::DriverHarness;
+using test::expect_exit_2;
 using test::read_file;
 using test::ScopedEnv;
 using test::ScratchDir;
@@ -385,15 +386,6 @@ TEST_F(CalcompTest, TheConfigurationIsFoundAlongPath) {
     CalcompDriver d(h.ctx());
     d.open_device();
     EXPECT_TRUE(d.pcix_mode());
-}
-
-void expect_exit_2(const std::function<void()>& f) {
-    try {
-        f();
-        ADD_FAILURE() << "went on";
-    } catch (const ExitRequest& e) {
-        EXPECT_EQ(e.status, 2);
-    }
 }
 
 TEST_F(CalcompTest, OutputErrorsShowThePlainBox) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/exit_request.hpp"
 #include "devices/device.hpp"
 #include "platform/console.hpp"
 #include "support/files.hpp"
@@ -82,6 +84,16 @@ struct DriverHarness {
     TestConsole console;
     DeviceContext ctx() { return DeviceContext{desc, settings, request, console.console()}; }
 };
+
+// F ends the plot with exit status 2, as a driver does on an output error.
+inline void expect_exit_2(const std::function<void()>& f) {
+    try {
+        f();
+        ADD_FAILURE() << "went on";
+    } catch (const ExitRequest& e) {
+        EXPECT_EQ(e.status, 2);
+    }
+}
 
 // A serial plotter on the master side of a pseudo-terminal. It records all
 // bytes it receives and answers each query (the three bytes before a DC1)

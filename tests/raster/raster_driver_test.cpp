@@ -24,6 +24,7 @@ using test::decode_pages;
 using test::DriverHarness;
 using test::Dots;
 using test::dots_from;
+using test::expect_exit_2;
 using test::picture;
 using test::read_file;
 using test::ScopedEnv;
@@ -77,15 +78,6 @@ std::set<std::string> listing() {
     for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
     names.erase("tb-prpl.cfg");
     return names;
-}
-
-void expect_exit_2(const std::function<void()>& f) {
-    try {
-        f();
-        ADD_FAILURE() << "went on";
-    } catch (const ExitRequest& e) {
-        EXPECT_EQ(e.status, 2);
-    }
 }
 
 class RasterTest : public ::testing::Test {

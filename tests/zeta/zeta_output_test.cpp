@@ -13,6 +13,7 @@ namespace tb {
 namespace {
 
 using test::DriverHarness;
+using test::expect_exit_2;
 using test::read_file;
 using test::ScopedEnv;
 using test::ScratchDir;
@@ -255,15 +256,6 @@ TEST_F(ZetaTest, OtherPaperCodesLeaveThePaperEmpty) {
         EXPECT_EQ(d.paper_height(), 0);
         EXPECT_EQ(h.desc.limit_y0, h.desc.limit_y1);
         EXPECT_EQ(h.desc.plot_height, 0);
-    }
-}
-
-void expect_exit_2(const std::function<void()>& f) {
-    try {
-        f();
-        ADD_FAILURE() << "went on";
-    } catch (const ExitRequest& e) {
-        EXPECT_EQ(e.status, 2);
     }
 }
 
