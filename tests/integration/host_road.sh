@@ -6,14 +6,8 @@
 # that fails before anything is handed to tb-plot.
 set -eu
 dist=${TB_DIST:?}
-work=$(mktemp -d "${TMPDIR:-/tmp}/host-road.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fails=0
-check() {  # check WHAT ok|no
-    if [ "$2" = ok ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
-}
-cond() { if "$@"; then echo ok; else echo no; fi; }
+name=host-road
+. "${TB_SOURCE:?}/tests/support/checks.sh"
 header() { "$dist/dadtool" dump "$1" | head -n 1; }
 PATH="$dist:$PATH"
 export PATH

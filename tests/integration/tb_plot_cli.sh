@@ -3,14 +3,8 @@
 # tb-vaze, a plot into hpgl01.out with its trace, and a damaged file.
 set -eu
 dist=${TB_DIST:?}
-work=$(mktemp -d "${TMPDIR:-/tmp}/tb-plot-cli.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fails=0
-check() {  # check WHAT: the last test's condition held
-    if [ "$2" = ok ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
-}
-cond() { if "$@"; then echo ok; else echo no; fi; }
+name=tb-plot-cli
+. "${TB_SOURCE:?}/tests/support/checks.sh"
 
 # No argument and no tb-vaze anywhere: the scheduling message, status 1.
 status=0

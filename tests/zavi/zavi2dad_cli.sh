@@ -5,14 +5,8 @@
 set -eu
 dist=${TB_DIST:?}
 src=${TB_SOURCE:?}
-work=$(mktemp -d "${TMPDIR:-/tmp}/zavi2dad.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fails=0
-check() {  # check WHAT ok|no
-    if [ "$2" = ok ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
-}
-cond() { if "$@"; then echo ok; else echo no; fi; }
+name=zavi2dad
+. "$src/tests/support/checks.sh"
 
 # The demo: option block skipped, two pages, the final page end last.
 status=0
