@@ -62,7 +62,7 @@ std::string directory_answer_problem(const std::string& directory_answer) {
     }
     if (directory_answer.size() >= 2 && directory_answer[1] == ':' &&
         std::isalpha(static_cast<unsigned char>(directory_answer[0]))) {
-        return "\nPlease give the directory name without the drive specification.\n";
+        return "\nPlease give the directory name without the drive letter.\n";
     }
     // The directory stays below the drive's directory, as it stays on the drive.
     const std::string path = slashes(directory_answer);

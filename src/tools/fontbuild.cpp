@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
     try {
         FontSet fonts;
         for (int i = 2; i < argc; ++i) {
-            std::string spec = argv[i];
-            bool bold = spec.rfind("bold:", 0) == 0;
-            if (bold) spec.erase(0, 5);
+            std::string font_arg = argv[i];
+            bool bold = font_arg.rfind("bold:", 0) == 0;
+            if (bold) font_arg.erase(0, 5);
             GlyphMap glyphs;
             for (size_t start = 0;;) {
-                size_t plus = spec.find('+', start);
-                read_source(spec.substr(start, plus - start), glyphs);
+                size_t plus = font_arg.find('+', start);
+                read_source(font_arg.substr(start, plus - start), glyphs);
                 if (plus == std::string::npos) break;
                 start = plus + 1;
             }

@@ -131,7 +131,7 @@ TEST_F(SetupTest, AnswersAreMappedAndUnusableOnesAskedAgain) {
     EXPECT_NE(r.out.find("\nThe drive must be given as a letter from A to Z.\n"), std::string::npos);
     EXPECT_NE(r.out.find("\nDrive E is not available: " + (root_ / "nowhere").string() + " is not a directory.\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("\nPlease give the directory name without the drive specification.\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nPlease give the directory name without the drive letter.\n"), std::string::npos);
     EXPECT_NE(r.out.find("\nThe directory name must not contain \"..\".\n"), std::string::npos);
     EXPECT_NE(r.out.find(confirmation((root_ / "d/TAMBRIX/PLOT").string())), std::string::npos);
     // Drive H has no setting of its own: the home directory.
