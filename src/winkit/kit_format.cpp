@@ -8,7 +8,7 @@ namespace tb {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     std::size_t width = 0;
@@ -41,13 +41,13 @@ std::string convert_number(char letter, int64_t value, bool wide) {
 }
 
 // Pads BODY to the width; zeros go after a sign.
-std::string pad(std::string body, const Spec& spec, bool numeric) {
-    const std::size_t width = std::min(spec.width, kMaxPiece);
+std::string pad(std::string body, const Conversion& conv, bool numeric) {
+    const std::size_t width = std::min(conv.width, kMaxPiece);
     if (body.size() > kMaxPiece) body.resize(kMaxPiece);
     if (body.size() >= width) return body;
     const std::size_t fill = width - body.size();
-    if (spec.left) return body + std::string(fill, ' ');
-    if (spec.zero) {
+    if (conv.left) return body + std::string(fill, ' ');
+    if (conv.zero) {
         const std::size_t sign = numeric && !body.empty() && body[0] == '-' ? 1 : 0;
         return body.substr(0, sign) + std::string(fill, '0') + body.substr(sign);
     }
@@ -74,42 +74,42 @@ void kit_format(std::string_view format, std::span<const FormatArg> args,
         if (i >= n) break;
 
         ++i;  // the '%'
-        Spec spec;
-        for (; i < n && (format[i] == '-' || format[i] == '0'); ++i) (format[i] == '-' ? spec.left : spec.zero) = true;
+        Conversion conv;
+        for (; i < n && (format[i] == '-' || format[i] == '0'); ++i) (format[i] == '-' ? conv.left : conv.zero) = true;
         for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
-            spec.width = std::min<std::size_t>(spec.width * 10 + static_cast<std::size_t>(format[i] - '0'), 10000);
+            conv.width = std::min<std::size_t>(conv.width * 10 + static_cast<std::size_t>(format[i] - '0'), 10000);
         if (i < n && format[i] == '.') {
-            spec.has_precision = true;
+            conv.has_precision = true;
             for (++i; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
-                spec.precision =
-                    std::min<std::size_t>(spec.precision * 10 + static_cast<std::size_t>(format[i] - '0'), 10000);
+                conv.precision =
+                    std::min<std::size_t>(conv.precision * 10 + static_cast<std::size_t>(format[i] - '0'), 10000);
         }
         if (i < n && format[i] == 'l') {
-            spec.wide = true;
+            conv.wide = true;
             ++i;
         }
         if (i >= n) break;  // a format ending inside a conversion
         const char letter = format[i++];
         switch (letter) {
             case 'B': case 'D': case 'O': case 'U': case 'X':
-                spec.wide = true;
+                conv.wide = true;
                 [[fallthrough]];
             case 'b': case 'd': case 'o': case 'u': case 'x': {
                 const char lower = static_cast<char>(letter | 0x20);
-                emit(pad(convert_number(lower, take().number(), spec.wide), spec, true));
+                emit(pad(convert_number(lower, take().number(), conv.wide), conv, true));
                 break;
             }
             case 'c': {
                 const FormatArg a = take();
                 const char c = a.is_text() ? (a.text().empty() ? '\0' : a.text()[0])
                                            : static_cast<char>(static_cast<uint8_t>(a.number()));
-                emit(pad(std::string(1, c), spec, false));
+                emit(pad(std::string(1, c), conv, false));
                 break;
             }
             case 's': {
                 std::string_view s = take().text();
-                if (spec.has_precision) s = s.substr(0, std::min(s.size(), spec.precision));
-                emit(pad(std::string(s.substr(0, std::min(s.size(), kMaxPiece))), spec, false));
+                if (conv.has_precision) s = s.substr(0, std::min(s.size(), conv.precision));
+                emit(pad(std::string(s.substr(0, std::min(s.size(), kMaxPiece))), conv, false));
                 break;
             }
             default: emit(std::string_view(&format[i - 1], 1)); break;
