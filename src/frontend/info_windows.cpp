@@ -80,7 +80,8 @@ void show_review(VazeState& s) {
 
 void show_devices(VazeState& s) {
     show_full_width(s.kit, 0, kLastRow, kDeviceAttr, kDeviceTitle, s.on_input_wait, [&](Window* w) {
-        for (const std::string& line : plotter_list_lines(s.table)) s.kit.wputs(w, line);
+        // Names come from the file: shown as they stand, never read as markup.
+        for (const std::string& line : plotter_list_lines(s.table)) s.kit.wputs_plain(w, kDeviceAttr, line);
         s.kit.wputs(w, kDeviceListEnd);
     });
 }

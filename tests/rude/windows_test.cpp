@@ -84,4 +84,12 @@ TEST_F(RudeWindows, DeviceListOfSixteenScrollsOnlyItsFirstBlankLine) {
     EXPECT_EQ(row_text(s, 23), inner("  Press any key to continue ....."));
 }
 
+TEST_F(RudeWindows, DeviceListShowsFileNamesAsTheyStand) {
+    // 0xAE and 0xAF are the kit's markup brackets; a name holding them is still shown whole.
+    set_cfg("1\n2 0 0 a\xAE" "b\xAF" "c.cfg\n");
+    run("DIS\n\nQUI\n");
+    const TextScreen s = with_title(" TAMBRIX RUDE Device Window ").at(0);
+    EXPECT_EQ(row_text(s, 7), "║   1       Hewlett Packard Plotter        lpt1        N/A       a«b»c.cfg     ║");
+}
+
 }  // namespace
