@@ -124,12 +124,22 @@ void bench_page(int16_t pattern, int passes) {
 }  // namespace
 
 int main() {
-    const int small = 10000, large = 40000;
-    const double hatch_small = bench_star(small, 3, 2), solid_small = bench_star(small, 9, 1);
-    const double hatch_large = bench_star(large, 3, 2), solid_large = bench_star(large, 9, 1);
-    const double n_log_n = large * std::log(large) / (small * std::log(small));
-    std::printf("growth from %d to %d edges: pattern 3 x%.2f, pattern 9 x%.2f (n log n: x%.2f)\n",
-                small, large, hatch_large / hatch_small, solid_large / solid_small, n_log_n);
+    const int sizes[] = {10000, 20000, 40000};
+    double hatch[3], solid[3];
+    for (int i = 0; i < 3; ++i) {
+        hatch[i] = bench_star(sizes[i], 3, 2);
+        solid[i] = bench_star(sizes[i], 9, 1);
+    }
+    // Each step's growth, and that growth over n log n's (at most 1.00 is
+    // the target).
+    for (int i = 1; i < 3; ++i) {
+        const double a = sizes[i - 1], b = sizes[i];
+        const double n_log_n = b * std::log(b) / (a * std::log(a));
+        std::printf("growth from %d to %d edges: pattern 3 x%.2f (%.2f of n log n), "
+                    "pattern 9 x%.2f (%.2f of n log n), n log n x%.2f\n",
+                    sizes[i - 1], sizes[i], hatch[i] / hatch[i - 1], hatch[i] / hatch[i - 1] / n_log_n,
+                    solid[i] / solid[i - 1], solid[i] / solid[i - 1] / n_log_n, n_log_n);
+    }
     bench_page(3, 2);
     bench_page(9, 1);
     return 0;
