@@ -126,11 +126,11 @@ void record_ca(Converter& c, std::string_view line) {
     const int32_t start = host16(f.integer()), minutes = f.integer(), unit = f.integer();
     c.check_fields(f, "CA", true);
     const double dl = scale > 0 ? scale / 100 : -scale;
-    const int32_t u = unit < 0 ? -unit : unit;
-    if (u == 0 || u > 7) {
+    if (unit == 0 || unit > 7 || unit < -7) {
         c.note("CA record: unit " + std::to_string(unit) + " is not a calendar unit; record ignored");
         return;
     }
+    const int32_t u = unit < 0 ? -unit : unit;  // 1..7: its sign only chooses the side
     if (!(dl > 0) || !std::isfinite(dl)) {
         c.note("CA record: scale 0 gives days of no length; record ignored");
         return;

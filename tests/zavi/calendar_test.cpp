@@ -98,7 +98,7 @@ TEST(ZaviCalendar, NegativeUnitStacksTheRowsUpward) {
 TEST(ZaviCalendar, ScaleFactorAndUnitsOutsideTheStepping) {
     // scale 200 is 2 mm a day, like -2.
     EXPECT_EQ(drawn("GLO 0 100 50\nCH  4 2 0 0\nCA  0 62 10 200 -259 0 3\n"), drawn(kJanuary + "3\n"));
-    for (const char* unit : {"0", "8", "-9"}) {
+    for (const char* unit : {"0", "8", "-9", "-2147483648"}) {
         const Conversion c = convert(kJanuary + unit + "\n");
         EXPECT_EQ(records_of(c.dad).size(), 4u) << unit;
         ASSERT_EQ(c.diagnostics.size(), 1u) << unit;
