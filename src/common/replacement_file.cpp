@@ -1,0 +1,86 @@
+#include "common/replacement_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tb {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename is durable once the directory itself is synced.
+void sync_directory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool ReplacementFile::create(const std::string& target, mode_t mode) {
+    abandon();
+    const std::size_t slash = target.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + base +
+                       ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // mkstemp makes the file private; give it the mode asked for.
+    if (::fchmod(fd, mode) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
+    fd_ = fd;
+    target_ = target;
+    temp_ = std::move(temp);
+    return true;
+}
+
+bool ReplacementFile::commit() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    // fsync is refused by some special file systems; that is no failure.
+    if ((::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ||
+        std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        abandon();
+        errno = err;
+        return false;
+    }
+    sync_directory(directory_of(target_));
+    fd_ = -1;
+    temp_.clear();
+    return true;
+}
+
+void ReplacementFile::abandon() {
+    if (fd_ < 0) return;
+    const int err = errno;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    fd_ = -1;
+    temp_.clear();
+    errno = err;
+}
+
+}  // namespace tb

@@ -1,0 +1,41 @@
+// A file that replaces another only once it is complete: written under a
+// private temporary name in the target's directory and renamed over the
+// target by commit(). Until then the target stays as it was; a replacement
+// that is dropped without commit() is removed.
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+namespace tb {
+
+// The mode a file created now gets: 0666 less the umask.
+mode_t new_file_mode();
+
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile() { abandon(); }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the temporary file beside TARGET, open for reading and writing,
+    // with MODE. False with errno set when it cannot be created.
+    bool create(const std::string& target, mode_t mode = new_file_mode());
+
+    int fd() const { return fd_; }
+    const std::string& target() const { return target_; }
+
+    // Syncs the data and renames it over the target. The descriptor stays
+    // open (now on the target) and passes to the caller, who closes it.
+    // False with errno set on failure; the temporary file is then removed.
+    bool commit();
+    // Closes and removes the temporary file (nothing when none is open).
+    void abandon();
+
+private:
+    int fd_ = -1;
+    std::string target_;
+    std::string temp_;
+};
+
+}  // namespace tb
