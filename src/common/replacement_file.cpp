@@ -54,10 +54,10 @@ bool ReplacementFile::create(const std::string& target, mode_t mode) {
     return true;
 }
 
-bool ReplacementFile::commit() {
+int ReplacementFile::commit() {
     if (fd_ < 0) {
         errno = EBADF;
-        return false;
+        return -1;
     }
     // fsync is refused by some special file systems; that is no failure.
     if ((::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ||
@@ -65,12 +65,13 @@ bool ReplacementFile::commit() {
         const int err = errno;
         abandon();
         errno = err;
-        return false;
+        return -1;
     }
     sync_directory(directory_of(target_));
+    const int fd = fd_;
     fd_ = -1;
     temp_.clear();
-    return true;
+    return fd;
 }
 
 void ReplacementFile::abandon() {

@@ -25,10 +25,10 @@ public:
     int fd() const { return fd_; }
     const std::string& target() const { return target_; }
 
-    // Syncs the data and renames it over the target. The descriptor stays
-    // open (now on the target) and passes to the caller, who closes it.
-    // False with errno set on failure; the temporary file is then removed.
-    bool commit();
+    // Syncs the data and renames it over the target. Returns the descriptor,
+    // still open and now on the target, which passes to the caller to close;
+    // -1 with errno set on failure, the temporary file then removed.
+    int commit();
     // Closes and removes the temporary file (nothing when none is open).
     void abandon();
 
