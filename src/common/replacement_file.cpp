@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +34,25 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-bool ReplacementFile::create(const std::string& target, mode_t mode) {
+mode_t kept_file_mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : new_file_mode();
+}
+
+bool ReplacementFile::create(const std::string& named, mode_t mode) {
     abandon();
+    std::string target = named;
+    struct stat st {}, linked {};
+    if (::lstat(named.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(named.c_str(), &linked) == 0 &&
+        S_ISREG(linked.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(named.c_str(), resolved)) target = resolved;
+    }
+    // A directory cannot be replaced by a file; say so now, not at the rename.
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
     const std::size_t slash = target.find_last_of('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + base +

@@ -10,6 +10,8 @@ namespace tb {
 
 // The mode a file created now gets: 0666 less the umask.
 mode_t new_file_mode();
+// The mode a replacement of PATH keeps: that of the file there, else new_file_mode().
+mode_t kept_file_mode(const std::string& path);
 
 class ReplacementFile {
 public:
@@ -19,7 +21,9 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Creates the temporary file beside TARGET, open for reading and writing,
-    // with MODE. False with errno set when it cannot be created.
+    // with MODE. A TARGET that is a symbolic link to a regular file is
+    // followed: that file is the one replaced (a link to anything else is
+    // itself replaced). False with errno set when it cannot be created.
     bool create(const std::string& target, mode_t mode = new_file_mode());
 
     int fd() const { return fd_; }

@@ -6,13 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "zavi/convert_file.hpp"
 #include "zavi/converter.hpp"
 #include "zavi/host_text.hpp"
 #include "zavi/option_block.hpp"
@@ -21,51 +20,11 @@ namespace {
 
 constexpr int kFailure = 2;
 
-bool read_file(const char* path, std::string& bytes, std::string& why) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        why = std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    if (!ok) why = "read error";
-    std::fclose(f);
-    return ok;
-}
-
-// Writes BYTES to PATH through a temporary file beside it, renamed into
-// place only when complete.
-bool write_file(const std::string& path, const std::string& bytes, std::string& why) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = n < 0 ? std::strerror(errno) : "nothing written";
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // mkstemp makes the file private; give it the mode a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+// The converter's messages as one line for a warning: its lines joined.
+std::string joined(const std::vector<std::string>& messages) {
+    std::string out;
+    for (const std::string& m : messages) out += m;
+    return out;
 }
 
 }  // namespace
@@ -77,38 +36,39 @@ int main(int argc, char** argv) {
     }
     const char* in = argv[1];
     const std::string out = argv[2];
-    std::string host, why;
-    if (!read_file(in, host, why)) {
-        std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, why.c_str());
+    const int fd = ::open(in, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, std::strerror(errno));
         return kFailure;
     }
 
     tb::zavi::ConvertSettings settings;
-    const tb::zavi::OptionBlock block = tb::zavi::blank_option_block(host);
-    if (block.month_names) settings.month_names = *block.month_names;
     {
-        tb::zavi::HostText text(host);
+        tb::zavi::HostText text(fd);
+        const tb::zavi::OptionBlock block = tb::zavi::hide_option_block(text);
+        if (block.month_names) settings.month_names.replace(0, block.month_names->size(), *block.month_names);
         const std::optional<tb::zavi::SheetSize> sheet = tb::zavi::sheet_lookahead(text);
         if (!sheet) {
-            std::fprintf(stderr, "zavi2dad: %s has no GLO line: it is not a host plot file\n", in);
+            if (!text.io_error().empty())
+                std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, text.io_error().c_str());
+            else
+                std::fprintf(stderr, "zavi2dad: %s has no GLO line: it is not a host plot file\n", in);
+            ::close(fd);
             return kFailure;
         }
         settings.sheet = *sheet;
     }
 
-    tb::zavi::Conversion conversion;
-    try {
-        conversion = tb::zavi::convert_host_text(std::move(host), settings);
-    } catch (const tb::zavi::ConvertFailure& failure) {
-        std::fprintf(stderr, "zavi2dad: %s cannot be converted:\n", in);
-        for (const std::string& m : failure.messages) std::fputs(m.c_str(), stderr);
+    tb::zavi::ConversionResult result = tb::zavi::convert_host_file(fd, out, settings);
+    ::close(fd);
+    if (result.dad_fd < 0) {
+        std::fprintf(stderr, "zavi2dad: %s cannot be converted:\n%s", in, joined(result.messages).c_str());
         return kFailure;
     }
-    for (const tb::zavi::Diagnostic& d : conversion.diagnostics)
+    ::close(result.dad_fd);
+    for (const tb::zavi::Diagnostic& d : result.conversion.diagnostics)
         std::fprintf(stderr, "zavi2dad: %s:%ld: warning: %s\n", in, d.line, d.message.c_str());
-    if (!write_file(out, conversion.dad, why)) {
-        std::fprintf(stderr, "zavi2dad: cannot write %s: %s\n", out.c_str(), why.c_str());
-        return kFailure;
-    }
+    if (result.conversion.diagnostics_dropped > 0)
+        std::fprintf(stderr, "zavi2dad: %s: %ld more warnings not shown\n", in, result.conversion.diagnostics_dropped);
     return 0;
 }

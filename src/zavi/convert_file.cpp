@@ -3,38 +3,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "common/replacement_file.hpp"
+#include "common/write_all.hpp"
 #include "zavi/converter.hpp"
+#include "zavi/option_block.hpp"
 #include "zavi/zavi_texts.hpp"
 
 namespace tb::zavi {
 
 namespace {
-
-std::string read_all(std::FILE* f) {
-    std::string bytes;
-    std::rewind(f);
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    return bytes;
-}
-
-bool write_all(int fd, const std::string& bytes, std::string& why) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = n < 0 ? std::strerror(errno) : "nothing written";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string formatted(const char* format, const std::string& a, const std::string& b = {}) {
     char line[600];
@@ -53,46 +32,66 @@ std::string dad_file_name(std::string_view name) {
     return out;
 }
 
+ConversionResult convert_host_file(int host_fd, const std::string& dad_name, ConvertSettings settings,
+                                   const ConsoleWrite& console) {
+    ConversionResult result;
+    HostText host(host_fd);
+    hide_option_block(host);
+
+    // The DAD file is written under a temporary name and renamed into place
+    // only when complete, so a failed conversion never destroys an earlier
+    // good file nor leaves a half-written one.
+    ReplacementFile output;
+    settings.open_output = [&] {
+        if (!output.create(dad_name, kept_file_mode(dad_name))) throw ConvertFailure{{formatted(kCreateFailedFormat, dad_name), std::string(kPlotAborted)}};
+    };
+    const DadSink sink = [&](std::string_view bytes) {
+        if (!write_all(output.fd(), bytes))
+            throw ConvertFailure{{formatted(kWriteFailedFormat, dad_name, std::strerror(errno)), std::string(kPlotAborted)}};
+    };
+    try {
+        result.conversion = convert_host(host, settings, sink, console);
+        result.dad_fd = output.commit();
+        if (result.dad_fd < 0)
+            throw ConvertFailure{{formatted(kWriteFailedFormat, dad_name, std::strerror(errno)), std::string(kPlotAborted)}};
+    } catch (const ConvertFailure& failure) {
+        output.abandon();
+        result.messages = failure.messages;
+    }
+    return result;
+}
+
 frontend::ConversionOutcome convert_zavi_job(frontend::ConversionJob& job) {
     frontend::ConversionOutcome outcome;
-    std::string host;
-    if (job.host) {
-        host = read_all(job.host);
-        std::fclose(job.host);
-        job.host = nullptr;
-    }
     const std::string name = dad_file_name(job.plot_file_name);
 
     ConvertSettings settings;
     settings.display = job.display_flag;
     settings.sheet = {job.sheet_width, job.sheet_height};
     if (!job.month_names.empty()) settings.month_names = std::string(job.month_names);
-    int fd = -1;
-    settings.open_output = [&] {
-        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) throw ConvertFailure{{formatted(kCreateFailedFormat, name), std::string(kPlotAborted)}};
-    };
     Console* console = job.console;
     const ConsoleWrite write = [console](std::string_view text) {
         if (console) console->write(text);
     };
 
-    try {
-        const Conversion conversion = convert_host_text(std::move(host), settings, write);
-        std::string why;
-        if (!write_all(fd, conversion.dad, why))
-            throw ConvertFailure{{formatted(kWriteFailedFormat, name, why), std::string(kPlotAborted)}};
-    } catch (const ConvertFailure& failure) {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(name.c_str());
-        }
-        outcome.messages = failure.messages;
+    ConversionResult result;
+    if (job.host) {
+        // Whatever the stream has buffered is of no use: the file is read
+        // again from its start through its descriptor.
+        std::fflush(job.host);
+        result = convert_host_file(::fileno(job.host), name, settings, write);
+        std::fclose(job.host);
+        job.host = nullptr;
+    } else {
+        result.messages = {formatted(kCreateFailedFormat, name), std::string(kPlotAborted)};
+    }
+    if (result.dad_fd < 0) {
+        outcome.messages = std::move(result.messages);
         outcome.exit_status = 0;
         return outcome;
     }
     outcome.converted = true;
-    outcome.dad_fd = fd;
+    outcome.dad_fd = result.dad_fd;
     job.plot_file_name = name;
     return outcome;
 }

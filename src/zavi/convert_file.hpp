@@ -1,10 +1,12 @@
-// The converter as tb-vaze calls it: the open host file in, a DAD file of the
-// same base name out, complete and open for update.
+// The converter on files: a host file in, a DAD file out, complete and open
+// for update, written beside its final name and renamed into place.
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/convert_seam.hpp"
+#include "zavi/converter.hpp"
 
 namespace tb::zavi {
 
@@ -12,12 +14,24 @@ namespace tb::zavi {
 // component (a full stop in a directory name is left alone), then ".dad".
 std::string dad_file_name(std::string_view name);
 
-// Converts JOB's host file (rewound, read and closed; JOB.host becomes null)
-// into the DAD file named after JOB.plot_file_name, which then holds that
-// name. Progress goes to JOB.console when JOB.display_flag is non-zero.
-// Converted: the DAD file open for update at its end. Not converted: the
-// converter's messages and exit status 0; a DAD file that could not be
-// completed is removed.
+struct ConversionResult {
+    int dad_fd = -1;  // converted: the DAD file, open for update at its end
+    Conversion conversion;
+    std::vector<std::string> messages;  // not converted: the lines to print
+};
+
+// Converts the host file open on HOST_FD (read from its start, in constant
+// memory; an option block at its head is read as comments) into the DAD
+// file DAD_NAME. SETTINGS.open_output is the converter's own. On failure
+// DAD_NAME is left as it was.
+ConversionResult convert_host_file(int host_fd, const std::string& dad_name, ConvertSettings settings,
+                                   const ConsoleWrite& console = {});
+
+// tb-vaze's call: converts JOB's host file (closed afterwards; JOB.host
+// becomes null) into the DAD file named after JOB.plot_file_name, which then
+// holds that name. Progress goes to JOB.console when JOB.display_flag is
+// non-zero. Converted: the DAD file open for update at its end. Not
+// converted: the converter's messages and exit status 0.
 frontend::ConversionOutcome convert_zavi_job(frontend::ConversionJob& job);
 
 }  // namespace tb::zavi

@@ -41,15 +41,18 @@ const Code* find_code(std::string_view line) {
 
 }  // namespace
 
-Converter::Converter(std::string host_text, const ConvertSettings& s, const ConsoleWrite& con)
+Converter::Converter(HostText& h, const ConvertSettings& s, const ConsoleWrite& con)
     : settings(s),
       console(con),
-      host(std::move(host_text)),
+      host(h),
       transform(s.transform_capacity),
       attributes(transform, s.stack_capacity),
       out(attributes, transform, s.output_limit) {}
 
-void Converter::note(std::string message) { diagnostics.push_back({record_line, std::move(message)}); }
+void Converter::note(std::string message) {
+    if (diagnostics.size() < kMaxDiagnostics) diagnostics.push_back({record_line, std::move(message)});
+    else ++diagnostics_dropped;
+}
 
 void Converter::check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
     const std::string field = std::to_string(fields.failed_field());
@@ -76,9 +79,11 @@ void Converter::place(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_
     if (o.out_of_range) note("nested drawing maps beyond the plot unit range; its coordinates wrap");
 }
 
-Conversion convert_host_text(std::string host_text, const ConvertSettings& settings, const ConsoleWrite& console) {
+Conversion convert_host(HostText& host, const ConvertSettings& settings, const DadSink& sink,
+                        const ConsoleWrite& console) {
     try {
-        Converter c(std::move(host_text), settings, console);
+        Converter c(host, settings, console);
+        if (sink) c.out.stream_to(sink);
         const bool display = settings.display != 0;
         if (display) {
             c.write_console(kConvertingLine1);
@@ -111,19 +116,28 @@ Conversion convert_host_text(std::string host_text, const ConvertSettings& setti
             }
             code->reader(c, line);
         }
+        if (!c.host.io_error().empty())
+            throw ConvertFailure{{std::string(kReadFailedPrefix) + c.host.io_error() + "\n", std::string(kPlotAborted)}};
         if (display) c.write_console(kProcessingComplete);
         c.out.close();
 
         Conversion result;
         result.pages = c.out.pages();
+        result.dad_size = c.out.size();
         result.dad = c.out.take();
         result.diagnostics = std::move(c.diagnostics);
+        result.diagnostics_dropped = c.diagnostics_dropped;
         return result;
     } catch (const OutputLimitReached&) {
         throw ConvertFailure{{std::string(kOutputTooLarge), std::string(kPlotAborted)}};
     } catch (const std::bad_alloc&) {
         throw ConvertFailure{{std::string(kNoLayoutMemory), std::string(kPlotAbortedNoStop)}};
     }
+}
+
+Conversion convert_host_text(std::string host_text, const ConvertSettings& settings, const ConsoleWrite& console) {
+    HostText host(std::move(host_text));
+    return convert_host(host, settings, {}, console);
 }
 
 }  // namespace tb::zavi

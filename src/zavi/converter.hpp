@@ -1,9 +1,10 @@
 // The ZAVI converter: a host plot file (".tbx" text) into a DAD plot file.
 //
-// convert_host_text() converts the whole text in memory: a spool header
-// placeholder of 23 zeros, then per page a page start, a plot size and the
-// drawing's records, a page end 0 between pages and a final page end 1.
-// The file-level call that tb-vaze makes is in zavi/convert_file.hpp.
+// The DAD file holds a spool header placeholder of 23 zeros, then per page a
+// page start, a plot size and the drawing's records, a page end 0 between
+// pages and a final page end 1. convert_host() streams it from a host file
+// of any size in constant memory; convert_host_text() converts a text in
+// memory. The file-level call that tb-vaze makes is in zavi/convert_file.hpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "zavi/attributes.hpp"
+#include "zavi/dad_output.hpp"
+#include "zavi/host_text.hpp"
 
 namespace tb::zavi {
 
@@ -54,13 +57,23 @@ struct ConvertFailure {
     std::vector<std::string> messages;
 };
 
+// At most this many diagnostics are kept; the rest are only counted.
+inline constexpr std::size_t kMaxDiagnostics = 100;
+
 struct Conversion {
-    std::string dad;  // the complete DAD file
+    std::string dad;  // the complete DAD file (empty when it went to a sink)
+    uint64_t dad_size = 0;
     std::vector<Diagnostic> diagnostics;
+    long diagnostics_dropped = 0;
     int pages = 0;
 };
 
-// Converts HOST_TEXT. Throws ConvertFailure.
+// Converts HOST from its start, handing the DAD bytes to SINK as they are
+// made. Throws ConvertFailure (also for a host file that cannot be read).
+Conversion convert_host(HostText& host, const ConvertSettings& settings, const DadSink& sink,
+                        const ConsoleWrite& console = {});
+
+// Converts HOST_TEXT into Conversion::dad. Throws ConvertFailure.
 Conversion convert_host_text(std::string host_text, const ConvertSettings& settings,
                              const ConsoleWrite& console = {});
 

@@ -19,17 +19,18 @@ struct FramedArea {
 };
 
 struct Converter {
-    Converter(std::string host_text, const ConvertSettings& settings, const ConsoleWrite& console);
+    Converter(HostText& host, const ConvertSettings& settings, const ConsoleWrite& console);
 
     const ConvertSettings& settings;
     const ConsoleWrite& console;
-    HostText host;
+    HostText& host;
     PlacementTransform transform;
     Attributes attributes;
     DadOutput out;
     bool first_page_started = false;
     FramedArea framed;
     std::vector<Diagnostic> diagnostics;
+    long diagnostics_dropped = 0;
     long record_line = 0;  // file line of the record being converted
 
     AttributeState& state() { return attributes.state(); }

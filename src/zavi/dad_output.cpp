@@ -11,7 +11,15 @@ DadOutput::DadOutput(Attributes& attributes, const PlacementTransform& transform
     : attributes_(&attributes), transform_(&transform), limit_(limit) {}
 
 void DadOutput::check_limit() {
-    if (limit_ != 0 && out_.size() > limit_) throw OutputLimitReached{};
+    if (limit_ != 0 && size() > limit_) throw OutputLimitReached{};
+    if (sink_ && out_.size() >= kSinkChunk) hand_on();
+}
+
+void DadOutput::hand_on() {
+    if (out_.empty()) return;
+    sink_(out_);
+    handed_on_ += out_.size();
+    out_.clear();
 }
 
 void DadOutput::emit(int16_t opcode, std::initializer_list<int32_t> items) {
@@ -25,6 +33,7 @@ void DadOutput::open() {
     pages_ = 0;
     held_ = 0;
     out_.clear();
+    handed_on_ = 0;
     const std::array<int32_t, dad::spool::kCount> zeros{};
     writer_.write(dad::kSpoolHeader, std::span<const int32_t>(zeros));
 }
@@ -32,6 +41,7 @@ void DadOutput::open() {
 void DadOutput::close() {
     flush_polyline();
     emit(dad::kPageEnd, {dad::kFinalPage});
+    if (sink_) hand_on();
 }
 
 void DadOutput::flush_polyline() {

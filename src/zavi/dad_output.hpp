@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ namespace tb::zavi {
 // Thrown when the output grows beyond the limit given to DadOutput.
 struct OutputLimitReached {};
 
+// Where finished DAD bytes go as the output grows, in order. It throws to
+// end the conversion (a write that failed).
+using DadSink = std::function<void(std::string_view)>;
+
 class DadOutput {
 public:
     static constexpr int kPolylineValues = 100;  // 50 points
@@ -26,9 +31,16 @@ public:
     // LIMIT bounds the bytes written (0: no bound).
     DadOutput(Attributes& attributes, const PlacementTransform& transform, uint64_t limit = 0);
 
+    // Bytes are handed to SINK whenever this many have gathered.
+    static constexpr std::size_t kSinkChunk = 64 * 1024;
+
+    // From now on finished bytes go to SINK instead of gathering in memory.
+    void stream_to(DadSink sink) { sink_ = std::move(sink); }
+
     // Page counter and polyline emptied; the spool header placeholder.
     void open();
-    // The pending polyline and the final page end.
+    // The pending polyline and the final page end; everything left is
+    // handed to the sink.
     void close();
     // Page end 0 (not before the first page), page start, plot size.
     void start_page();
@@ -45,8 +57,11 @@ public:
     void clip(double x1, double y1, double x2, double y2, int32_t mode);
 
     int pages() const { return pages_; }
+    // Without a sink: the whole DAD file. With one: what has not been handed on yet.
     const std::string& bytes() const { return out_; }
     std::string take() { return std::move(out_); }
+    // Bytes written so far, handed on or not.
+    uint64_t size() const { return handed_on_ + out_.size(); }
 
 private:
     // The values last written on this page; -1: nothing written yet.
@@ -65,13 +80,17 @@ private:
     void text_attributes_if_changed();
     void symbol_attributes_if_changed();
     void emit(int16_t opcode, std::initializer_list<int32_t> items);
+    // After each record: the limit, and the sink when a chunk has gathered.
     void check_limit();
+    void hand_on();
 
     Attributes* attributes_;
     const PlacementTransform* transform_;
     uint64_t limit_;
     std::string out_;
     dad::RecordWriter writer_{out_};
+    DadSink sink_;
+    uint64_t handed_on_ = 0;
     std::array<int32_t, kPolylineValues> polyline_{};
     int held_ = 0;
     PlotPoint continuity_{kNoPoint, kNoPoint};

@@ -4,23 +4,43 @@
 
 namespace tb::zavi {
 
+HostText::HostText(std::string bytes)
+    : bytes_(std::move(bytes)), source_(std::make_unique<dad::MemorySource>(std::string_view(bytes_))) {}
+
+HostText::HostText(int fd) : source_(std::make_unique<dad::FileSource>(fd)) { source_->seek(0); }
+
+void HostText::seek(HostPosition p) {
+    if (source_->seek(p.offset)) line_ = p.line;
+}
+
+bool HostText::at_end() { return !source_->ensure(1); }
+
 bool HostText::read_line(std::string& line) {
     line.clear();
-    if (at_end()) return false;
-    last_line_ = pos_.line;
-    std::size_t p = pos_.offset;
-    while (line.size() < kHostLineMax && p < bytes_.size()) {
-        char c = bytes_[p++];
-        if (c == '\r' && p < bytes_.size() && bytes_[p] == '\n') c = bytes_[p++];
+    dad::ByteSource& src = *source_;
+    if (!src.ensure(1)) return false;
+    const uint64_t start = src.tell();
+    last_line_ = line_;
+    while (line.size() < kHostLineMax) {
+        if (src.available() == 0 && !src.ensure(1)) break;
+        char c = static_cast<char>(*src.data());
+        src.skip(1);
+        if (c == '\r' && src.ensure(1) && *src.data() == '\n') {
+            c = '\n';
+            src.skip(1);
+        }
         line.push_back(c);
         if (c == '\n') {
-            ++pos_.line;
+            ++line_;
             break;
         }
     }
-    pos_.offset = p;
     const std::size_t nul = line.find('\0');
     if (nul != std::string::npos) line.resize(nul);
+    if (start < comments_before_) {
+        const std::size_t body = line.size() - (!line.empty() && line.back() == '\n' ? 1 : 0);
+        for (std::size_t i = 0; i < body; ++i) line[i] = i < 3 ? "COM"[i] : ' ';
+    }
     return true;
 }
 

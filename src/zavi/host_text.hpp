@@ -3,12 +3,18 @@
 // own), the line end part of the line; CR LF read as LF, as a text-mode read
 // gives it; a line taken as text up to its first NUL byte. Positions can be
 // noted and restored for the look-ahead searches.
+//
+// The text comes from memory or straight from a file through a fixed
+// buffer, so a file of any size is read in constant memory.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "dad/byte_source.hpp"
 #include "zavi/attributes.hpp"
 
 namespace tb::zavi {
@@ -16,28 +22,44 @@ namespace tb::zavi {
 inline constexpr std::size_t kHostLineMax = 255;
 
 struct HostPosition {
-    std::size_t offset = 0;
+    uint64_t offset = 0;
     long line = 1;  // 1-based number of the file line that starts at offset
 };
 
 class HostText {
 public:
-    explicit HostText(std::string bytes) : bytes_(std::move(bytes)) {}
+    // Reads BYTES, which it keeps.
+    explicit HostText(std::string bytes);
+    // Reads the open file FD from its start; the caller keeps FD open while
+    // reading and closes it.
+    explicit HostText(int fd);
+    HostText(const HostText&) = delete;
+    HostText& operator=(const HostText&) = delete;
 
-    // The next line into LINE; false at the end of the file.
+    // The next line into LINE; false at the end of the file (or on a read
+    // error: see io_error).
     bool read_line(std::string& line);
 
-    HostPosition tell() const { return pos_; }
-    void seek(HostPosition p) { pos_ = p; }
-    void rewind() { pos_ = HostPosition{}; }
-    bool at_end() const { return pos_.offset >= bytes_.size(); }
+    HostPosition tell() const { return {source_->tell(), line_}; }
+    void seek(HostPosition p);
+    void rewind() { seek(HostPosition{}); }
+    bool at_end();
     // The file line number of the last line read.
     long last_line() const { return last_line_; }
+    // Why reading stopped early; empty when it stopped at the end.
+    const std::string& io_error() const { return source_->io_error(); }
+
+    // Lines that start before OFFSET read as comments of the same length:
+    // "COM", blanks, their line end. Used for an option block that only a
+    // link run takes, so that it is never read as drawing records.
+    void read_as_comments_before(uint64_t offset) { comments_before_ = offset; }
 
 private:
     std::string bytes_;
-    HostPosition pos_;
+    std::unique_ptr<dad::ByteSource> source_;
+    long line_ = 1;
     long last_line_ = 0;
+    uint64_t comments_before_ = 0;
 };
 
 // The look-ahead searches of the converter and the front-end. On the way a

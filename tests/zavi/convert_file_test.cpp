@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -100,33 +105,102 @@ TEST(ZaviConvertFile, FileThatCannotBeCreated) {
                                                       "Plot aborted.\n"}));
 }
 
-TEST(ZaviConvertFile, DadFileThatCannotBeWrittenIsRemoved) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    fs::create_directories("cf");
-    fs::remove("cf/full.dad");
-    fs::create_symlink("/dev/full", "cf/full.dad");
-    tb::frontend::ConversionJob job;
-    job.host = host_file("cf/full.tbx", "GLO 0 100 50\nLI  0 0 1 1\n");
-    job.plot_file_name = "cf/full.tbx";
-    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
-    EXPECT_FALSE(out.converted);
-    EXPECT_EQ(out.messages, (std::vector<std::string>{"Failed to write output file cf/full.dad: No space left on device\n",
-                                                      "Plot aborted.\n"}));
-    EXPECT_FALSE(fs::exists(fs::symlink_status("cf/full.dad")));
+// A conversion that fails on the way leaves an earlier DAD file as it was
+// and no temporary file behind. The write is made to fail by a file size
+// limit, in a child process so that the limit does not reach other tests.
+TEST(ZaviConvertFile, FailedConversionKeepsTheEarlierDadFile) {
+    fs::remove_all("keep");
+    fs::create_directories("keep");
+    std::ofstream("keep/plot.dad", std::ios::binary) << "an earlier plot";
+    std::string big = "GLO 0 1000 1000\n";
+    for (int i = 0; i < 20000; ++i) big += "LI  " + std::to_string(i % 900) + " 0 5 " + std::to_string(i % 7) + "\n";
+    std::ofstream("keep/plot.tbx", std::ios::binary) << big;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        tb::frontend::ConversionJob job;
+        job.host = std::fopen("keep/plot.tbx", "r");
+        job.plot_file_name = "keep/plot.tbx";
+        job.sheet_width = job.sheet_height = 1000;
+        const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+        const bool as_expected =
+            !out.converted && out.messages.size() == 2 &&
+            out.messages[0] == "Failed to write output file keep/plot.dad: File too large\n" &&
+            out.messages[1] == "Plot aborted.\n";
+        ::_exit(as_expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(file_bytes("keep/plot.dad"), "an earlier plot");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator("keep")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"plot.dad", "plot.tbx"}));
 }
 
-TEST(ZaviOptionBlock, IsBlankedUpToItsEndLine) {
-    std::string text = "PAG 2\r\nMON JANFEBMRZAPRMAIJUNJULAUGSEPOKTNOVDEZ\nDEV 1 SCREEN 0 0\nEND\nGLO 0 10 10\nEN\n";
-    const OptionBlock block = blank_option_block(text);
+// A good conversion replaces the earlier file, keeping its mode, and leaves
+// no temporary file behind.
+TEST(ZaviConvertFile, ConversionReplacesTheEarlierDadFile) {
+    fs::remove_all("again");
+    fs::create_directories("again");
+    std::ofstream("again/plot.dad", std::ios::binary) << "an earlier plot";
+    fs::permissions("again/plot.dad", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string text = "GLO 0 100 50\nLI  1 1 2 2\n";
+    tb::frontend::ConversionJob job;
+    job.host = host_file("again/plot.tbx", text);
+    job.plot_file_name = "again/plot.tbx";
+    job.sheet_width = 100;
+    job.sheet_height = 50;
+    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    ASSERT_TRUE(out.converted);
+    ::close(out.dad_fd);
+    EXPECT_EQ(file_bytes("again/plot.dad"), convert_host_text(text, test::settings_for(text)).dad);
+    EXPECT_EQ(fs::status("again/plot.dad").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator("again"), fs::directory_iterator{}), 2);
+}
+
+// An option block at the head of the file is read as COM lines: its month
+// names are known, its lines draw nothing and the file is not changed.
+TEST(ZaviOptionBlock, IsFoundUpToItsEndLineAndReadAsComments) {
+    const std::string text =
+        "PAG 2\r\nMON JANFEBMRZAPRMAIJUNJULAUGSEPOKTNOVDEZ\nDEV 1 SCREEN 0 0\nEND\nGLO 0 10 10\nLI  1 1 2 2\nEN\n";
+    HostText host(text);
+    const OptionBlock block = hide_option_block(host);
     EXPECT_EQ(block.lines, 4);
+    EXPECT_EQ(block.end, text.find("GLO"));
     ASSERT_TRUE(block.month_names);
     EXPECT_EQ(*block.month_names, "JANFEBMRZAPRMAIJUNJULAUGSEPOKTNOVDEZ");
-    EXPECT_EQ(text, "COM  \r\nCOM" + std::string(37, ' ') + "\nCOM" + std::string(13, ' ') +
-                        "\nCOM\nGLO 0 10 10\nEN\n");
-    // Without an END line before the sheet line nothing is touched.
-    std::string plain = "PAG 2\nGLO 0 10 10\nEND\n";
-    EXPECT_EQ(blank_option_block(plain).lines, 0);
-    EXPECT_EQ(plain, "PAG 2\nGLO 0 10 10\nEND\n");
+    std::string line, seen;
+    while (host.read_line(line)) seen += line;
+    EXPECT_EQ(seen, "COM  \nCOM" + std::string(37, ' ') + "\nCOM" + std::string(13, ' ') +
+                        "\nCOM\nGLO 0 10 10\nLI  1 1 2 2\nEN\n");
+
+    // Converted from a file, the block draws nothing: the same records as
+    // the file without it.
+    fs::create_directories("cf");
+    tb::frontend::ConversionJob job;
+    job.host = host_file("cf/linked.tbx", text);
+    job.plot_file_name = "cf/linked.tbx";
+    job.sheet_width = job.sheet_height = 10;
+    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    ASSERT_TRUE(out.converted);
+    ::close(out.dad_fd);
+    const std::string plain = "GLO 0 10 10\nLI  1 1 2 2\nEN\n";
+    EXPECT_EQ(file_bytes("cf/linked.dad"), convert_host_text(plain, test::settings_for(plain)).dad);
+    EXPECT_EQ(file_bytes("cf/linked.tbx"), text);
+
+    // Without an END line before the sheet line there is no block.
+    HostText no_end("PAG 2\nGLO 0 10 10\nEND\n");
+    EXPECT_EQ(find_option_block(no_end).lines, 0);
+    no_end.read_line(line);
+    EXPECT_EQ(line, "PAG 2\n");
 }
 
 }  // namespace
