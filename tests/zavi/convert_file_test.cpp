@@ -65,6 +65,31 @@ TEST(ZaviConvertFile, ConvertsIntoAnOpenDadFileAndClosesTheHostFile) {
     ::close(out.dad_fd);
 }
 
+// A file far bigger than the read buffer and the output chunks converts to
+// the same bytes as in memory; text blocks and look-aheads cross the edges.
+TEST(ZaviConvertFile, BigFileConvertsAsInMemory) {
+    std::string text = "GLO 0 420 297\nPE  2\n";
+    for (int i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i % 400);
+        text += "LI  " + n + " 10 " + n + " 20\n";
+        if (i % 50 == 0) text += "PO  10 " + n + " 2 0 0\nLI  a text line\nEN text\n";
+        if (i % 333 == 0) text += "SY  " + n + " 30 " + std::to_string(i % 20) + "\n";
+        if (i % 5000 == 4999) text += "PA  " + std::to_string(i / 5000 + 2) + "\n";
+    }
+    fs::create_directories("cf");
+    tb::frontend::ConversionJob job;
+    job.host = host_file("cf/big.tbx", text);
+    job.plot_file_name = "cf/big.tbx";
+    job.sheet_width = 420;
+    job.sheet_height = 297;
+    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    ASSERT_TRUE(out.converted);
+    ::close(out.dad_fd);
+    const std::string dad = file_bytes("cf/big.dad");
+    EXPECT_GT(dad.size(), 4 * tb::zavi::DadOutput::kSinkChunk);
+    EXPECT_TRUE(dad == convert_host_text(text, test::settings_for(text)).dad);
+}
+
 TEST(ZaviConvertFile, ProgressGoesToTheConsoleOnlyWithTheDisplayFlag) {
     fs::create_directories("cf");
     int fds[2];

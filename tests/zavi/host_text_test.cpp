@@ -1,6 +1,12 @@
 // Host lines, fields and the look-ahead searches.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+
 #include "zavi/field_scan.hpp"
 #include "zavi/host_text.hpp"
 
@@ -101,6 +107,41 @@ TEST(ZaviHostText, LookAheadSearches) {
     // No GLO line: the file is left at its end.
     EXPECT_FALSE(sheet_lookahead(h));
     EXPECT_TRUE(h.at_end());
+}
+
+// A file is read through a buffer of its own: lines, CR LF pairs and
+// positions that straddle the buffer's edges read as they do from memory.
+TEST(ZaviHostText, FileReadsAsMemoryAcrossBufferEdges) {
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) {
+        text += "LI  " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 7 % 300), 'x');
+        text += i % 3 == 0 ? "\r\n" : (i % 5 == 0 ? "\r" : "\n");
+    }
+    std::ofstream("edges.tbx", std::ios::binary) << text;
+    const int fd = ::open("edges.tbx", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    HostText from_file(fd), from_memory(text);
+    std::string a, b;
+    std::vector<HostPosition> marks;
+    long lines = 0;
+    while (from_memory.read_line(b)) {
+        ASSERT_TRUE(from_file.read_line(a)) << "line " << lines;
+        ASSERT_EQ(a, b) << "line " << lines;
+        ASSERT_EQ(from_file.last_line(), from_memory.last_line());
+        if (++lines % 97 == 0) marks.push_back(from_file.tell());
+    }
+    EXPECT_FALSE(from_file.read_line(a));
+    EXPECT_TRUE(from_file.io_error().empty());
+    // Going back to noted places, as the look-aheads do.
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        from_file.seek(*it);
+        from_memory.seek(*it);
+        from_file.read_line(a);
+        from_memory.read_line(b);
+        ASSERT_EQ(a, b) << "at " << it->offset;
+        EXPECT_EQ(from_file.last_line(), it->line);
+    }
+    ::close(fd);
 }
 
 }  // namespace
