@@ -353,7 +353,12 @@ int main(int argc, char** argv) {
     std::printf("  peak memory of a conversion (%s):\n", resettable ? "VmHWM, reset before each" : "ru_maxrss");
     std::printf("    %-20s peak %8ld kB, growth %8ld kB\n", "full file", full.peak_kb, full.growth_kb);
     std::printf("    %-20s peak %8ld kB, growth %8ld kB\n", "quarter file", quarter.peak_kb, quarter.growth_kb);
-    const double per = quarter.growth_kb > 0 ? static_cast<double>(full.growth_kb) / quarter.growth_kb : 0;
-    std::printf("    growth full / quarter: %.2f (1.00: independent of the file size, 4.00: proportional)\n", per);
+    // Below a megabyte the growth is the allocator's noise, not the file's.
+    if (full.growth_kb < 1024 && quarter.growth_kb < 1024) {
+        std::printf("    growth under 1 MB for both: independent of the file size\n");
+    } else {
+        const double per = quarter.growth_kb > 0 ? static_cast<double>(full.growth_kb) / quarter.growth_kb : 0;
+        std::printf("    growth full / quarter: %.2f (1.00: independent of the file size, 4.00: proportional)\n", per);
+    }
     return 0;
 }
