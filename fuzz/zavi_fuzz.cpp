@@ -1,7 +1,8 @@
-// Any text as a host plot file, converted into memory with the sheet of its
-// first GLO line. Nothing may crash or hang; the output must be a sound DAD
-// stream: the spool header placeholder first, the final page end last,
-// polylines of at most 50 points, every page started before it ends.
+// Any text as a host plot file, converted as a file is: an option block at
+// its head read as comments, the sheet of its first GLO line, the output
+// streamed out in chunks. Nothing may crash or hang; the output must be a
+// sound DAD stream: the spool header placeholder first, the final page end
+// last, polylines of at most 50 points, every page started before it ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "dad/reader.hpp"
 #include "zavi/converter.hpp"
 #include "zavi/host_text.hpp"
+#include "zavi/option_block.hpp"
 
 #define FUZZ_CHECK(ok)                                                              \
     do {                                                                            \
@@ -25,19 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tb::zavi::ConvertSettings settings;
     settings.display = 1;
     settings.output_limit = 1 << 20;
-    {
-        tb::zavi::HostText host(text);
-        if (auto sheet = tb::zavi::sheet_lookahead(host)) settings.sheet = *sheet;
-    }
+    tb::zavi::HostText host(text);
+    tb::zavi::hide_option_block(host);
+    if (auto sheet = tb::zavi::sheet_lookahead(host)) settings.sheet = *sheet;
     tb::zavi::Conversion c;
+    std::string dad;
     try {
-        c = tb::zavi::convert_host_text(text, settings, [](std::string_view) {});
+        c = tb::zavi::convert_host(host, settings, [&](std::string_view bytes) { dad += bytes; },
+                                   [](std::string_view) {});
     } catch (const tb::zavi::ConvertFailure& f) {
         FUZZ_CHECK(!f.messages.empty());
         return 0;
     }
+    FUZZ_CHECK(c.dad.empty() && c.dad_size == dad.size());
 
-    tb::dad::MemorySource src(c.dad);
+    tb::dad::MemorySource src(dad);
     tb::dad::RecordReader reader(src);
     tb::dad::Record r;
     int n = 0, pages = 0;
@@ -53,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ended = r.args[0] == 1;
         }
     }
-    FUZZ_CHECK(ended && src.tell() == c.dad.size());
+    FUZZ_CHECK(ended && src.tell() == dad.size());
     FUZZ_CHECK(pages == c.pages);
     return 0;
 }

@@ -33,10 +33,29 @@ constexpr std::array<Code, 36> kCodes{{
     {"XX", nullptr},
 }};
 
+// The code table indexed by the two letters of a code, upper case.
+constexpr int letter_index(char c) {
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    return -1;
+}
+
+constexpr std::array<int8_t, 26 * 26> kCodeByLetters = [] {
+    std::array<int8_t, 26 * 26> table{};
+    table.fill(-1);
+    for (std::size_t i = kCodes.size(); i-- > 0;)
+        table[static_cast<std::size_t>(letter_index(kCodes[i].code[0]) * 26 + letter_index(kCodes[i].code[1]))] =
+            static_cast<int8_t>(i);
+    return table;
+}();
+
+// The record code of a line: its first two characters without regard to case.
 const Code* find_code(std::string_view line) {
-    for (const Code& c : kCodes)
-        if (begins_with_nocase(line, c.code)) return &c;
-    return nullptr;
+    if (line.size() < 2) return nullptr;
+    const int a = letter_index(line[0]), b = letter_index(line[1]);
+    if (a < 0 || b < 0) return nullptr;
+    const int8_t i = kCodeByLetters[static_cast<std::size_t>(a * 26 + b)];
+    return i < 0 ? nullptr : &kCodes[static_cast<std::size_t>(i)];
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "zavi/host_text.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "zavi/field_scan.hpp"
 
 namespace tb::zavi {
@@ -21,22 +24,28 @@ bool HostText::read_line(std::string& line) {
     if (!src.ensure(1)) return false;
     const uint64_t start = src.tell();
     last_line_ = line_;
+    // Whole runs of the buffer up to the line end; CR LF becomes LF.
     while (line.size() < kHostLineMax) {
         if (src.available() == 0 && !src.ensure(1)) break;
-        char c = static_cast<char>(*src.data());
-        src.skip(1);
-        if (c == '\r' && src.ensure(1) && *src.data() == '\n') {
-            c = '\n';
-            src.skip(1);
-        }
-        line.push_back(c);
-        if (c == '\n') {
+        const char* run = reinterpret_cast<const char*>(src.data());
+        const std::size_t n = std::min(src.available(), kHostLineMax - line.size());
+        const char* end = static_cast<const char*>(std::memchr(run, '\n', n));
+        const std::size_t take = end ? static_cast<std::size_t>(end - run) + 1 : n;
+        line.append(run, take);
+        src.skip(take);
+        if (end) {
+            if (line.size() >= 2 && line[line.size() - 2] == '\r') line.erase(line.size() - 2, 1);
             ++line_;
             break;
         }
+        // A CR that fills the line pairs with an LF right after it.
+        if (line.size() == kHostLineMax && line.back() == '\r' && src.ensure(1) && *src.data() == '\n') {
+            line.back() = '\n';
+            src.skip(1);
+            ++line_;
+        }
     }
-    const std::size_t nul = line.find('\0');
-    if (nul != std::string::npos) line.resize(nul);
+    if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     if (start < comments_before_) {
         const std::size_t body = line.size() - (!line.empty() && line.back() == '\n' ? 1 : 0);
         for (std::size_t i = 0; i < body; ++i) line[i] = i < 3 ? "COM"[i] : ' ';
