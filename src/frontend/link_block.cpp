@@ -22,7 +22,7 @@ DeviceRequest device_line(std::string_view values) {
     scan.integer();  // not used
     const std::string word = scan.word().value_or("");
     const int16_t n = scan.integer().value_or(0);
-    const int16_t p = scan.integer().value_or(-1);
+    const std::optional<int16_t> p = scan.integer();
 
     DeviceRequest d;
     d.kind = DeviceRequest::Device;
@@ -84,7 +84,7 @@ int16_t host_port_index(int p) {
 }
 
 bool apply_device_request(const DeviceRequest& d, Options& o) {
-    const int16_t port = d.uses_port ? host_port_index(d.host_port) : int16_t{-1};
+    const int16_t port = d.uses_port ? host_port_index(d.host_port.value_or(-1)) : int16_t{-1};
     if (d.uses_port && port < 0) return false;
     o.plotter_number = 0;
     o.device_type = d.device_type;
@@ -144,12 +144,9 @@ OptionBlock read_option_block(std::FILE* f) {
     for (;;) {
         const long at = std::ftell(f);
         if (!read_host_line(f, line)) break;
+        if (begins_with_nocase(line, "GLO")) break;
         if (line.back() != '\n') {
             block.newline_missing = true;
-            break;
-        }
-        if (begins_with_nocase(line, "GLO")) {
-            std::fseek(f, at, SEEK_SET);
             break;
         }
         block.lines.push_back({at, line});
@@ -158,22 +155,16 @@ OptionBlock read_option_block(std::FILE* f) {
             break;
         }
     }
-    if (!ended) {
-        // Without END nothing tells the block from the drawing: keep only
-        // the leading lines that are options, so no other line is blanked.
-        auto is_option = [](const BlockLine& l) {
-            for (std::string_view w : {"PAG", "WIN", "AUT", "SCA", "COP", "DEV", "PLA", "ROT", "MON"})
-                if (starts(l.text, w)) return true;
-            return false;
-        };
-        auto first_other = std::find_if_not(block.lines.begin(), block.lines.end(), is_option);
-        if (first_other != block.lines.end()) {
-            std::fseek(f, first_other->offset, SEEK_SET);
-            block.lines.erase(first_other, block.lines.end());
-        }
-    }
     std::clearerr(f);
-    block.end_offset = std::ftell(f);
+    if (ended) {
+        block.end_offset = std::ftell(f);
+    } else {
+        // Without its END line nothing tells a block from the drawing: the
+        // file is taken as having none, and nothing of it is blanked.
+        block.lines.clear();
+        block.end_offset = 0;
+    }
+    std::fseek(f, block.end_offset, SEEK_SET);
     return block;
 }
 

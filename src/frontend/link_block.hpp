@@ -21,15 +21,15 @@ struct DeviceRequest {
     enum Kind { None, Device, Slave } kind = None;
     int16_t device_type = 0;
     bool uses_port = false;         // the port comes from p
-    int16_t host_port = -1;         // p as the host numbers its ports
+    std::optional<int16_t> host_port;  // p as the host numbers its ports; absent when not given
     std::optional<int16_t> roll;    // absent: left as it is
     std::optional<int16_t> paper_index;
     int16_t slave_plotter = 0;      // Slave: n
 };
 
 // Puts a Device request into OPTIONS (plotter number 0, device type, port,
-// paper). False, changing nothing, when the port p is not one of the host's
-// six ports.
+// paper). False, changing nothing, when the device needs a port and p is
+// missing or not one of the host's six ports (0 to 5).
 bool apply_device_request(const DeviceRequest& device, Options& options);
 
 // Applies one option line to OPTIONS. A DEV line is not applied: it is
@@ -51,16 +51,16 @@ struct BlockLine {
 };
 
 struct OptionBlock {
-    std::vector<BlockLine> lines;  // the lines to take and blank, in order
+    std::vector<BlockLine> lines;  // the lines to take and blank, in order; the last is END
     bool newline_missing = false;  // a line without a line end stopped the reading
-    long end_offset = 0;           // the position after the block
+    long end_offset = 0;           // the position after the block (0 without one)
 };
 
-// Reads the block from the start of F without changing the file. It ends
-// after the line that begins with END, or at a line without a line end
-// (newline_missing, that line not part of it). When no END line comes
-// before the first GLO line (or the end), the block is only the leading
-// run of option lines, so that no drawing or header line is taken for one.
+// Reads the block from the start of F without changing the file and leaves
+// F at its end. The block is every line up to and including the first line
+// that begins with END. When no such line comes before the first GLO line,
+// the end of the file or a line without a line end (newline_missing), the
+// file has no block: no lines, end offset 0.
 OptionBlock read_option_block(std::FILE* f);
 
 // Blanks every line of BLOCK in the file and flushes it. False when a write

@@ -118,10 +118,15 @@ OpenStatus PlotFile::open(std::string_view typed_name) {
     return open_host(name, "r") ? OpenStatus::Opened : OpenStatus::NotFound;
 }
 
+std::string link_file_name(std::string_view typed_name) {
+    std::string name(typed_name);
+    if (extension_of(name).empty()) name += ".tbx";
+    return name;
+}
+
 OpenStatus PlotFile::open_link_file(std::string_view typed_name) {
     close();
-    std::string name(typed_name);
-    if (name.find('.') == std::string::npos) name += ".tbx";
+    const std::string name = link_file_name(typed_name);
     if (name.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
     return open_host(name, "r+") ? OpenStatus::Opened : OpenStatus::NotFound;
 }

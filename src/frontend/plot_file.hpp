@@ -21,6 +21,8 @@ inline constexpr std::size_t kMaxPlotFileName = 63;
 std::string_view extension_of(std::string_view name);
 // NAME with its extension replaced by (or, without one, extended by) EXT.
 std::string with_extension(std::string_view name, std::string_view ext);
+// A link file's name: NAME, with ".tbx" appended when it has no extension.
+std::string link_file_name(std::string_view typed_name);
 
 struct PlotSize {
     double width = 0.0, height = 0.0;  // mm
@@ -40,8 +42,7 @@ public:
     // binary update; any other for reading as a host file. Closes whatever
     // was open first. Only regular files are taken.
     OpenStatus open(std::string_view typed_name);
-    // Link mode: NAME (".tbx" appended when it has no ".") for update as a
-    // host file.
+    // Link mode: link_file_name(NAME) for update as a host file.
     OpenStatus open_link_file(std::string_view typed_name);
     // Takes over a DAD file open for update (the converter's output).
     void adopt_dad(int fd, std::string name);

@@ -8,6 +8,8 @@
 #include "common/arith.hpp"
 #include "common/le.hpp"
 #include "common/plotter_codes.hpp"
+#include "common/replacement_file.hpp"
+#include "common/write_all.hpp"
 
 namespace tb::frontend {
 
@@ -58,6 +60,37 @@ SpoolWrite write_spool_header(int fd, const SpoolValues& values) {
         if (n <= 0) return {false, std::strerror(n < 0 ? errno : EIO)};
         done += static_cast<std::size_t>(n);
     }
+    return {};
+}
+
+SpoolWrite prepend_spool_header(const std::string& path, int fd, const SpoolValues& values) {
+    auto failed = [](int err) { return SpoolWrite{false, std::strerror(err)}; };
+    struct stat held {};
+    if (::fstat(fd, &held) != 0) return failed(errno);
+    ReplacementFile out;
+    if (!out.create(path, held.st_mode & 07777)) return failed(errno);
+    // The name must still lead to the file that was read.
+    struct stat named {};
+    if (::stat(out.target().c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        return {false, "the file was replaced while it was open"};
+    if (named.st_uid != ::geteuid() || named.st_gid != ::getegid()) {
+        // Only a privileged run may give the file back to its owner; the mode
+        // is set again, as a change of owner may clear its set-id bits.
+        if (::fchown(out.fd(), named.st_uid, named.st_gid) == 0) ::fchmod(out.fd(), held.st_mode & 07777);
+    }
+    if (!write_all(out.fd(), encode_spool_header(values))) return failed(errno);
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(errno);
+        if (n == 0) break;
+        if (!write_all(out.fd(), buffer, static_cast<std::size_t>(n))) return failed(errno);
+        at += n;
+    }
+    const int placed = out.commit();
+    if (placed < 0) return failed(errno);
+    ::close(placed);
     return {};
 }
 

@@ -28,4 +28,12 @@ struct SpoolWrite {
 // any other file is left as it is (ok false).
 SpoolWrite write_spool_header(int fd, const SpoolValues& values);
 
+// For a DAD file PATH, open on FD, whose first record is not a spool header:
+// puts the header for VALUES in front of all of its bytes. The header and
+// the old contents, streamed from FD, go to a temporary file beside it,
+// which is synced and renamed over PATH with its permissions and, where
+// allowed, its owner. FD then still holds the old contents. On failure PATH
+// is left as it was.
+SpoolWrite prepend_spool_header(const std::string& path, int fd, const SpoolValues& values);
+
 }  // namespace tb::frontend

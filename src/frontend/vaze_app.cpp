@@ -81,14 +81,13 @@ void convert_host_file(VazeState& s, int flag) {
 // Writes the options into the spool header and executes tb-plot. Returns
 // only when the exec hook came back with success (a test's recorder).
 int hand_over(VazeState& s, bool restart) {
-    if (!s.file.has_spool_header()) {
-        s.console.write(kNoSpoolHeader);
-        s.console.write(kPlotAborted);
-        s.file.close();
-        leave(kExitFailure);
-    }
-    const SpoolWrite written = write_spool_header(s.file.dad_fd(), spool_values(s.options));
+    const SpoolValues values = spool_values(s.options);
     const std::string name = s.file.name();
+    // A DAD file without a spool header of its own gets one in front of its
+    // records, so that its first record is kept and the options still reach
+    // the engine.
+    const SpoolWrite written = s.file.has_spool_header() ? write_spool_header(s.file.dad_fd(), values)
+                                                         : prepend_spool_header(name, s.file.dad_fd(), values);
     s.file.close();
     if (!written.ok) {
         s.console.print(kSpoolWriteFailed, name.c_str(), written.error.c_str());
@@ -188,7 +187,8 @@ void apply_link_device(VazeState& s, const DeviceRequest& d) {
         return;
     }
     if (!apply_device_request(d, s.options)) {
-        s.console.print(kLinkBadPort, d.host_port);
+        if (d.host_port) s.console.print(kLinkBadPort, *d.host_port);
+        else s.console.write(kLinkNoPort);
         s.console.write(kPlotAbortedLinkPlotter);
         leave_after_key(s, kExitFailure);
     }
@@ -202,8 +202,7 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     reset_options(s);
     const OpenStatus opened = s.file.open_link_file(args[2]);
     if (opened != OpenStatus::Opened) {
-        std::string name = args[2];
-        if (name.find('.') == std::string::npos) name += ".tbx";
+        const std::string name = link_file_name(args[2]);
         if (opened == OpenStatus::NameTooLong) s.console.print(kNameTooLong, name.c_str());
         else s.console.print(kLinkOpenFailed, name.c_str());
         leave(kExitFailure);
@@ -231,7 +230,8 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     // Without a converter the run ends at the conversion; the option block
     // is kept for a run that can plot the file.
     if (s.converter_available() && !blank_option_block(f, block)) {
-        s.console.print(kLinkOpenFailed, s.file.name().c_str());
+        s.console.print(kLinkBlankFailed, s.file.name().c_str());
+        s.console.write(kPlotAborted);
         s.file.close();
         leave(kExitFailure);
     }
@@ -275,7 +275,7 @@ Selection select_plot_file(VazeState& s, std::string_view name) {
         case OpenStatus::NameTooLong: return Selection::NameTooLong;
     }
     const std::optional<PlotSize> size = s.file.find_plot_size();
-    if (!size || (s.file.kind() == PlotKind::Dad && !s.file.has_spool_header())) {
+    if (!size) {
         s.file.close();
         return Selection::NotPlotFile;
     }

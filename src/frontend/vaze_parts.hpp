@@ -16,9 +16,8 @@ void reset_options(VazeState& s);
 
 enum class Selection { Selected, NotFound, NameTooLong, NotPlotFile };
 
-// Opens the plot file a user names and finds its plot size; a DAD file must
-// also begin with a spool header record, so that the hand-over can write
-// one. On failure no plot file is selected.
+// Opens the plot file a user names and finds its plot size. On failure no
+// plot file is selected.
 Selection select_plot_file(VazeState& s, std::string_view name);
 
 // The command loop in the command window. True when it was left by QUIt.

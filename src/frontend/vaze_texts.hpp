@@ -53,10 +53,9 @@ inline constexpr std::string_view kLinkNotPlotfile = "Plotfile not in correct fo
 // Our own messages, for cases the original left open.
 inline constexpr std::string_view kLinkUsage = "Usage : tb-vaze tbxlink <filename>\n\n";
 inline constexpr const char* kNameTooLong = "Plotfile name %s is too long (at most 63 characters).\n";
-inline constexpr std::string_view kNoSpoolHeader =
-    "Plotfile has no spool header record: it is left unchanged.\n"
-    "Plot it with tb-plot directly, or convert it again.\n";
-inline constexpr const char* kLinkBadPort = "\nPort number %d of the DEV line not configured\n";
+inline constexpr const char* kLinkBadPort = "\nPort number %d of the DEV line out of range 0 to 5\n";
+inline constexpr const char* kLinkBlankFailed = "Failed to rewrite the option block of %s\n";
+inline constexpr std::string_view kLinkNoPort = "\nDEV line without a port number\n";
 inline constexpr const char* kSpoolWriteFailed = "Failed to write the spool header into %s: %s\n";
 inline constexpr std::string_view kConfigUnreadableEnd = "TB-PLOT aborted - returning to DOS.\n\n";
 

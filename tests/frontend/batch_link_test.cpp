@@ -2,7 +2,10 @@
 // the option block blanked into COM lines, and the spool header written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 
 #include "dad/writer.hpp"
 #include "frontend/link_block.hpp"
@@ -42,7 +45,6 @@ TEST_F(VazeBatch, WritesTheHeaderOfThePlotterAndHandsOverWithoutRestart) {
 
 TEST_F(VazeBatch, RefusalsAndTheirMessages) {
     test::write_file(home_ / "demo.dad", test::dad_plot());
-    test::write_file(home_ / "bare.dad", test::dad_plot().substr(96));
     test::write_file(home_ / "upper.DAD", test::dad_plot());
     struct Case {
         std::vector<std::string> args;
@@ -54,7 +56,6 @@ TEST_F(VazeBatch, RefusalsAndTheirMessages) {
         {{"batch", "demo", "4"}, 0, "\nPlotter number 4 not configured\nPlot aborted\n\n"},
         {{"batch", "demo", "x"}, 0, "\nPlotter number 0 not configured\nPlot aborted\n\n"},
         {{"batch", "nothere", "1"}, 0, "Plotfile not found.\nPlot aborted.\n"},
-        {{"batch", "bare", "1"}, 0, "Plotfile corrupt.\nPlot aborted.\n"},
         {{"batch", "upper.DAD", "1"}, 0, "Plotfile corrupt.\nPlot aborted.\n"},  // a host file, no GLO
         {{"batch", std::string(70, 'n'), "1"}, 0,
          "Plotfile name " + std::string(70, 'n') + " is too long (at most 63 characters).\nPlot aborted.\n"},
@@ -64,8 +65,66 @@ TEST_F(VazeBatch, RefusalsAndTheirMessages) {
         EXPECT_EQ(output_, c.output);
         EXPECT_FALSE(exec_);
     }
-    EXPECT_EQ(test::read_file(home_ / "bare.dad"), test::dad_plot().substr(96));
     EXPECT_EQ(test::read_file(home_ / "demo.dad"), test::dad_plot());
+}
+
+// The files in DIR, by name.
+std::vector<std::string> names_in(const test::fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : test::fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> kBareRunFiles = {"bare.dad", "bin", "console.out", "tb-plot.cfg"};
+
+TEST_F(VazeBatch, DadFileWithoutSpoolHeaderGetsOneInFrontAndKeepsItsRecordsAndMode) {
+    const std::string bare = test::dad_plot(3).substr(96);
+    test::write_file(home_ / "bare.dad", bare);
+    test::fs::permissions(home_ / "bare.dad", test::fs::perms(0640));
+    EXPECT_EQ(run({"batch", "bare", "2"}), 0);
+    EXPECT_EQ(output_, "");
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "bare.dad"}));
+    const std::string after = test::read_file(home_ / "bare.dad");
+    ASSERT_EQ(after.size(), 96 + bare.size());
+    EXPECT_EQ(after.substr(96), bare);
+    EXPECT_EQ(header_of(home_ / "bare.dad"), header({{0, 2}, {1, 2}, {2, 5}, {5, -100}, {7, -1}}));
+    EXPECT_EQ(test::fs::status(home_ / "bare.dad").permissions() & test::fs::perms::mask, test::fs::perms(0640));
+    EXPECT_EQ(names_in(home_), kBareRunFiles);  // no temporary file left
+
+    // The next run finds the header and writes it in place.
+    EXPECT_EQ(run({"batch", "bare.dad", "3"}), 0);
+    EXPECT_EQ(test::read_file(home_ / "bare.dad").substr(96), bare);
+    EXPECT_EQ(header_of(home_ / "bare.dad"), header({{0, 3}, {1, 4}, {2, 3}, {3, 102}, {5, -100}, {7, -1}}));
+
+    // A DAD file without a plot size is still refused, and left alone.
+    const std::string no_size = bare.substr(0, 12);
+    test::write_file(home_ / "bare.dad", no_size);
+    EXPECT_EQ(run({"batch", "bare", "2"}), 0);
+    EXPECT_EQ(output_, "Plotfile corrupt.\nPlot aborted.\n");
+    EXPECT_EQ(test::read_file(home_ / "bare.dad"), no_size);
+}
+
+TEST_F(VazeBatch, FailedRewriteLeavesTheDadFileWithoutHeaderAsItWas) {
+    // A file size limit below the rewritten file makes the copy fail half way.
+    const std::string bare = test::dad_plot(200).substr(96);
+    ASSERT_GT(bare.size(), 8192u);
+    test::write_file(home_ / "bare.dad", bare);
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = 4096;
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int status = run({"batch", "bare", "2"});
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(output_, "Failed to write the spool header into bare.dad: File too large\nPlot aborted.\n");
+    EXPECT_FALSE(exec_);
+    EXPECT_EQ(test::read_file(home_ / "bare.dad"), bare);
+    EXPECT_EQ(names_in(home_), kBareRunFiles);
 }
 
 // What the converter makes of kDrawing after the spool header.
@@ -232,7 +291,11 @@ TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
         {"DEV 0 SLAVE 9 0", true, 0,
          "\nPlotter number 9 not configured\nPlot aborted.\n\nPress any key to continue...\n\n"},
         {"DEV 0 PLOTTER 0 6", true, 2,
-         "\nPort number 6 of the DEV line not configured\nPlot aborted.\n\nPress any key to continue...\n\n"},
+         "\nPort number 6 of the DEV line out of range 0 to 5\nPlot aborted.\n\nPress any key to continue...\n\n"},
+        {"DEV 0 HP7475 0 -1", false, 2,
+         "\nPort number -1 of the DEV line out of range 0 to 5\nPlot aborted.\n\nPress any key to continue...\n\n"},
+        {"DEV 0 PRINTER 0", false, 2,
+         "\nDEV line without a port number\nPlot aborted.\n\nPress any key to continue...\n\n"},
     };
     for (const Case& c : cases) {
         test::fs::remove(home_ / "tb-plot.cfg");
@@ -261,28 +324,54 @@ TEST_F(VazeLink, FilesThatCannotBeUsed) {
     EXPECT_FALSE(exec_);
 }
 
-TEST_F(VazeLink, BlockWithoutEndNeverBlanksTheDrawing) {
-    // Options, then a header line and the drawing, but no END.
-    const std::string text = "SCA 2\nCOP 3\nCO  Header\n" + kDrawing;
-    test::write_file(home_ / "job.tbx", text);
-    EXPECT_EQ(run({"tbxlink", "job"}), 0);
-    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \nCOM  \nCO  Header\n" + kDrawing);
-    EXPECT_EQ(header_of(home_ / "job.dad"), header({{4, 3}, {5, 200}, {7, -1}}));
+TEST_F(VazeLink, WithoutItsEndLineTheFileHasNoOptionBlock) {
+    // Option lines, then the drawing, but no END before the GLO line, no END
+    // at all, or a line without a line end before END: nothing is taken or
+    // blanked, and the sheet is found from the start of the file.
+    const std::string long_line = "MON " + std::string(300, 'x') + "\n";
+    struct Case {
+        std::string text;
+        std::string output;
+    } cases[] = {
+        {"SCA 2\nCOP 3\nCO  Header\n" + kDrawing, ""},
+        {"PAG 2\nDEV 0 PLOTTER 0 9\n" + kDrawing + "END\n", ""},
+        {"COP 4\n" + long_line + "SCA 3\nEND\n" + kDrawing, "Newline not found\n"},
+        {kDrawing, ""},
+    };
+    for (const Case& c : cases) {
+        test::write_file(home_ / "job.tbx", c.text);
+        EXPECT_EQ(run({"tbxlink", "job"}), 0) << c.text;
+        EXPECT_EQ(output_, c.output);
+        ASSERT_TRUE(exec_);
+        EXPECT_EQ(test::read_file(home_ / "job.tbx"), c.text);
+        EXPECT_EQ(fake_.host_text, c.text);
+        EXPECT_EQ(fake_.jobs.back().sheet_width, 841.0);
+        EXPECT_EQ(header_of(home_ / "job.dad"), header({{5, -100}, {7, -1}}));
+    }
 
-    // A plain host file without any block: nothing is blanked.
-    test::write_file(home_ / "plain.tbx", kDrawing);
-    EXPECT_EQ(run({"tbxlink", "plain"}), 0);
-    EXPECT_EQ(test::read_file(home_ / "plain.tbx"), kDrawing);
+    // A last line without a line end: the message, then no sheet.
+    test::write_file(home_ / "job.tbx", "SCA 2");
+    EXPECT_EQ(run({"tbxlink", "job"}), 2);
+    EXPECT_EQ(output_, "Newline not found\nPlotfile not in correct format.\nPlot aborted.\n");
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "SCA 2");
 }
 
-TEST_F(VazeLink, LineWithoutNewlineStopsTheBlock) {
-    const std::string long_line = "MON " + std::string(300, 'x') + "\n";
-    const std::string text = "COP 4\n" + long_line + "SCA 3\nEND\n" + kDrawing;
+TEST_F(VazeLink, LongLineAfterTheBlockIsPartOfTheDrawing) {
+    const std::string text = "COP 4\nEND\nCO  " + std::string(300, 'x') + "\n" + kDrawing;
     test::write_file(home_ / "job.tbx", text);
     EXPECT_EQ(run({"tbxlink", "job"}), 0);
-    EXPECT_EQ(output_, "Newline not found\n");
+    EXPECT_EQ(output_, "");
     EXPECT_EQ(header_of(home_ / "job.dad"), header({{4, 4}, {5, -100}, {7, -1}}));
-    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \n" + long_line + "SCA 3\nEND\n" + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \nCOM\n" + text.substr(10));
+}
+
+TEST_F(VazeLink, NameWithoutExtensionInADirectoryWithADot) {
+    test::fs::create_directory(home_ / "jobs.d");
+    test::write_file(home_ / "jobs.d" / "job.tbx", "COP 2\nEND\n" + kDrawing);
+    EXPECT_EQ(run({"tbxlink", "jobs.d/job"}), 0);
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(*exec_, (std::vector<std::string>{"tb-plot", "tb-plot", "jobs.d/job.dad"}));
+    EXPECT_EQ(header_of(home_ / "jobs.d" / "job.dad"), header({{4, 2}, {5, -100}, {7, -1}}));
 }
 
 TEST_F(VazeLink, TheConverterOfThisBuildTakesTheBlankedFile) {

@@ -160,17 +160,15 @@ TEST_F(VazeCommands, LineRejectedOnTheLastRowIsMarkedWhereItStandsAfterScrolling
 
 TEST_F(VazeCommands, FileSelectsResetsAndRefuses) {
     using namespace frontend;
-    test::write_file(home_ / "bare.dad", test::dad_plot().substr(4 + 4 * 23));  // no spool header
     test::write_file(home_ / "upper.DAD", test::dad_plot());                    // read as a host file
     test::write_file(home_ / "nosize.dad", test::dad_plot().substr(0, 4 + 4 * 23 + 12));
     const std::string long_name(60, 'n');
     test::write_file(home_ / (long_name + ".dad"), test::dad_plot());
-    EXPECT_EQ(dialogue("FIL\nxFIL nothere\nxFIL bare\nxFIL upper.DAD\nxFIL nosize.dad\nx"
+    EXPECT_EQ(dialogue("FIL\nxFIL nothere\nxFIL upper.DAD\nxFIL nosize.dad\nx"
                        "FIL " + long_name + "\nxFIL demo\nEND\n"),
               0);
     EXPECT_EQ(errors(), shown_codes({kFilenameExpected, kFileNotFound, kNotPlotfile, kNotPlotfile,
-                                     kNotPlotfile, kFileNotFound}));
-    EXPECT_EQ(test::read_file(home_ / "bare.dad"), test::dad_plot().substr(4 + 4 * 23));  // untouched
+                                     kFileNotFound}));
     ASSERT_TRUE(exec_);
     EXPECT_EQ(exec_->back(), "demo.dad");
 
@@ -178,6 +176,19 @@ TEST_F(VazeCommands, FileSelectsResetsAndRefuses) {
     EXPECT_EQ(dialogue("FIL demo\nFIL nothere\nxEND\n"), 0);
     EXPECT_FALSE(exec_);
     EXPECT_EQ(output_, "\n\nNo plotfile specified - returning to DOS.\n\n");
+}
+
+TEST_F(VazeCommands, DadFileWithoutSpoolHeaderGetsOneInFrontOfItsRecords) {
+    const std::string bare = test::dad_plot(2).substr(4 + 4 * 23);
+    test::write_file(home_ / "bare.dad", bare);
+    EXPECT_EQ(dialogue("FIL bare\nCOP 2\nEND\n"), 0);
+    EXPECT_TRUE(errors().empty());
+    ASSERT_TRUE(exec_);
+    EXPECT_EQ(exec_->back(), "bare.dad");
+    const std::string after = test::read_file(home_ / "bare.dad");
+    ASSERT_EQ(after.size(), 96 + bare.size());
+    EXPECT_EQ(after.substr(96), bare);
+    EXPECT_EQ(header_of(home_ / "bare.dad"), header({{0, 1}, {2, -1}, {4, 2}, {5, -100}, {7, -1}}));
 }
 
 TEST_F(VazeCommands, SecondFileShowsTheWarningAndForgetsPageAndWindows) {
