@@ -1,95 +1,160 @@
 #include "zavi/field_scan.hpp"
 
-#include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <limits>
+#include <system_error>
+
+#include "common/arith.hpp"
 
 namespace tb::zavi {
 
 namespace {
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+constexpr std::string_view kPadding = " 0 0 0 0 0\n";
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text up to its first NUL.
+std::string_view c_string(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// The decimal exponent of a number that does not fit a double (mantissa
+// [m, m_end), exponent digits [e, e_end) with their sign), accurate enough to
+// tell an overflow (> 0) from an underflow (< 0).
+int64_t magnitude_order(const char* m, const char* m_end, const char* e, const char* e_end) {
+    int64_t order = 0;
+    while (m < m_end && *m == '0') ++m;
+    if (m < m_end && is_digit(*m)) {
+        while (m < m_end && is_digit(*m)) ++m, ++order;
+    } else if (m < m_end && *m == '.') {
+        for (++m; m < m_end && *m == '0'; ++m) --order;
+    }
+    bool negative = false;
+    if (e < e_end && (*e == '+' || *e == '-')) negative = *e++ == '-';
+    int64_t exponent = 0;
+    for (; e < e_end; ++e)
+        if (exponent < 1'000'000'000'000) exponent = exponent * 10 + (*e - '0');
+    return negative ? order - exponent : order + exponent;
+}
 
 }  // namespace
 
+FieldScan::FieldScan(std::string_view text, std::string_view tail) : text_(c_string(text)), tail_(tail) {}
+
 bool FieldScan::start_field() {
     if (stopped_) return false;
-    while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
-    if (pos_ >= text_.size()) {
-        at_end_ = true;
-        fail();
-        return false;
+    for (;;) {
+        while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+        if (pos_ < text_.size()) return true;
+        if (tail_.empty()) break;
+        text_ = tail_;
+        tail_ = {};
+        pos_ = 0;
     }
-    return true;
+    at_end_ = true;
+    fail();
+    return false;
 }
-
-void FieldScan::fail() { stopped_ = true; }
 
 double FieldScan::real() {
     if (!start_field()) return 0.0;
-    std::size_t p = pos_;
-    if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) ++p;
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = begin + pos_;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char* const mantissa = p;
     std::size_t digits = 0;
-    while (p < text_.size() && is_digit(text_[p])) ++p, ++digits;
-    if (p < text_.size() && text_[p] == '.') {
+    while (p < end && is_digit(*p)) ++p, ++digits;
+    if (p < end && *p == '.') {
         ++p;
-        while (p < text_.size() && is_digit(text_[p])) ++p, ++digits;
+        while (p < end && is_digit(*p)) ++p, ++digits;
     }
     if (digits == 0) {
         fail();
         return 0.0;
     }
-    // An exponent counts only when it has digits.
-    if (p < text_.size() && (text_[p] == 'e' || text_[p] == 'E')) {
-        std::size_t q = p + 1;
-        if (q < text_.size() && (text_[q] == '+' || text_[q] == '-')) ++q;
-        if (q < text_.size() && is_digit(text_[q])) {
-            while (q < text_.size() && is_digit(text_[q])) ++q;
-            p = q;
+    const char* const mantissa_end = p;
+    const char* number_end = p;
+    const char *exponent = p, *exponent_end = p;  // its sign and digits
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        // Taken up even without digits, as sscanf does; then it adds nothing.
+        const char* const sign = ++p;
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        const char* const exponent_digits = p;
+        while (p < end && is_digit(*p)) ++p;
+        if (p > exponent_digits) {
+            exponent = sign;
+            number_end = exponent_end = p;
         }
     }
-    const std::string number(text_.substr(pos_, p - pos_));
-    pos_ = p;
+    pos_ = static_cast<std::size_t>(p - begin);
     ++converted_;
-    return std::strtod(number.c_str(), nullptr);
+
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(mantissa, number_end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        const bool overflow = magnitude_order(mantissa, mantissa_end, exponent, exponent_end) > 0;
+        v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -v : v;
 }
 
 int32_t FieldScan::integer() {
     if (!start_field()) return 0;
+    const std::size_t size = text_.size();
     std::size_t p = pos_;
     bool negative = false;
-    if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-    if (p >= text_.size() || !is_digit(text_[p])) {
+    if (text_[p] == '+' || text_[p] == '-') negative = text_[p++] == '-';
+    if (p >= size || !is_digit(text_[p])) {
         fail();
         return 0;
     }
-    int64_t v = 0;
-    constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
-    while (p < text_.size() && is_digit(text_[p])) {
-        if (v < kLimit) v = v * 10 + (text_[p] - '0');
-        ++p;
+    // The magnitude saturates where strtol's long does.
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    uint64_t v = 0;
+    for (; p < size && is_digit(text_[p]); ++p) {
+        const auto d = static_cast<uint64_t>(text_[p] - '0');
+        v = v > (limit - d) / 10 ? limit : v * 10 + d;
     }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) v = std::numeric_limits<int32_t>::min();
     pos_ = p;
     ++converted_;
-    return static_cast<int32_t>(v);
+    // The low 32 bits of the long, as the int that sscanf stores.
+    return wrap32(static_cast<int64_t>(negative ? uint64_t{0} - v : v));
 }
 
-std::string FieldScan::word() {
+std::string_view FieldScan::word_view() {
     if (!start_field()) return {};
     const std::size_t start = pos_;
     while (pos_ < text_.size() && !is_space(text_[pos_])) ++pos_;
     ++converted_;
-    return std::string(text_.substr(start, pos_ - start));
+    return text_.substr(start, pos_ - start);
+}
+
+std::string FieldScan::word() { return std::string(word_view()); }
+
+namespace {
+
+// The line as the padded records read it: cut at its line end (or at a NUL,
+// where appending to a C string would put the padding).
+std::string_view padded_body(std::string_view line) {
+    return line.substr(0, line.find_first_of(std::string_view("\n\0", 2)));
+}
+
+}  // namespace
+
+FieldScan padded_fields(std::string_view line) {
+    const std::string_view body = padded_body(line);
+    // The fields begin at the fifth character of body + padding.
+    if (body.size() >= 4) return FieldScan(body.substr(4), kPadding);
+    return FieldScan({}, kPadding.substr(4 - body.size()));
 }
 
 std::string padded_line(std::string_view line) {
-    std::string out(without_line_end(line));
-    out += " 0 0 0 0 0\n";
+    std::string out(padded_body(line));
+    out += kPadding;
     return out;
 }
 

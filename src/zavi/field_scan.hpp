@@ -1,8 +1,19 @@
 // Reading the fields of a host record as the scan formats of the host format
-// read them: %lf a decimal real (sign, digits, optional point and exponent),
-// %d a decimal integer, %s a word without blanks, each after any white space.
-// Reading stops at the first field that does not convert; that field and all
-// after it read as 0 (or an empty word).
+// read them: %lf a decimal real, %d a decimal integer, %s a word without
+// blanks, each after any white space. Reading stops at the first field that
+// does not convert; that field and all after it read as 0 (or an empty word).
+//
+// The conversions take what the C library's sscanf takes from the same text,
+// without its locale and without allocating:
+// - %lf: sign, digits, optional point and digits, optional exponent, read as
+//   strtod reads that text (correctly rounded, out of range gives +-inf or
+//   +-0). Like sscanf, a trailing "e" or "e+" without digits is consumed but
+//   adds nothing. Only decimal numbers: no hexadecimal, "inf" or "nan".
+// - %d: sign and decimal digits, read as strtol reads them (saturating at
+//   the 64-bit range) and then narrowed to 32 bits as sscanf stores an int:
+//   2147483648 reads as -2147483648, 4294967297 as 1.
+// - white space is the C locale's: blank, \t, \n, \v, \f, \r.
+// - the text ends at its first NUL, as a C string does.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,12 +23,13 @@ namespace tb::zavi {
 
 class FieldScan {
 public:
-    explicit FieldScan(std::string_view text) : text_(text) {}
+    explicit FieldScan(std::string_view text) : FieldScan(text, {}) {}
 
     double real();
-    // Saturated at the 32-bit range.
     int32_t integer();
     std::string word();
+    // The same word as a view into the text (valid while the text lives).
+    std::string_view word_view();
 
     // Fields converted so far.
     int converted() const { return converted_; }
@@ -29,10 +41,15 @@ public:
     int failed_field() const { return stopped_ ? converted_ + 1 : 0; }
 
 private:
+    friend FieldScan padded_fields(std::string_view line);
+    // TEXT, then TAIL, scanned as one text. A field never spans the two.
+    FieldScan(std::string_view text, std::string_view tail);
+
     bool start_field();  // skips white space; false once stopped or at the end
-    void fail();
+    void fail() { stopped_ = true; }
 
     std::string_view text_;
+    std::string_view tail_;
     std::size_t pos_ = 0;
     int converted_ = 0;
     bool stopped_ = false;
@@ -42,14 +59,18 @@ private:
 // The fields of a record line: from its fifth character.
 inline FieldScan record_fields(std::string_view line) { return FieldScan(line.size() > 4 ? line.substr(4) : ""); }
 
-// The line without its line end, with " 0 0 0 0 0\n" appended, so that up to
-// five missing trailing numbers read as 0.
+// The fields of a padded record: those of the line with its line end removed
+// and " 0 0 0 0 0\n" appended, so that up to five missing trailing numbers
+// read as 0. Nothing is copied.
+FieldScan padded_fields(std::string_view line);
+
+// The padded line itself (what padded_fields scans).
 std::string padded_line(std::string_view line);
 
 // The line cut at its first line end.
 std::string_view without_line_end(std::string_view line);
 
-// Whether TEXT begins with PREFIX, compared without regard to case.
+// Whether TEXT begins with PREFIX, compared without regard to (ASCII) case.
 bool begins_with_nocase(std::string_view text, std::string_view prefix);
 
 }  // namespace tb::zavi
