@@ -2,6 +2,7 @@
 // invisible lines, rectangles, shaded areas, arcs, arrowheads, diamonds and
 // rows of tick marks.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "zavi/converter_state.hpp"
@@ -12,6 +13,13 @@ namespace tb::zavi {
 namespace {
 
 // The four sides of an axis-parallel rectangle as one closed polyline.
+// A host number as a diagnostic shows it.
+std::string number_text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 void rectangle(DadOutput& out, double x1, double y1, double x2, double y2) {
     out.line(x1, y1, x2, y1);
     out.line(x2, y1, x2, y2);
@@ -203,7 +211,7 @@ void record_ti(Converter& c, std::string_view line) {
     const int32_t q = kind / 10, r = kind % 10;
     const double a = r == 1 ? at : at - length;
     const double b = r == 0 ? at : at + length;
-    if (!(step > 0)) c.note("TI record: step " + std::to_string(step) + " is not positive; one tick drawn");
+    if (!(step > 0)) c.note("TI record: step " + number_text(step) + " is not positive; one tick drawn");
 
     c.attributes.set_line_style(1, -1);
     long ticks = 0;

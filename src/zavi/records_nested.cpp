@@ -12,15 +12,57 @@ namespace tb::zavi {
 namespace {
 
 // The nested drawing's own sheet, from its GLO line. Without one the file
-// has been read to its end and the enclosing sheet stays.
-void nested_sheet(Converter& c, const char* code) {
-    if (const std::optional<SheetSize> size = sheet_lookahead(c.host))
+// has been read to its end: there is nothing left to draw.
+bool nested_sheet(Converter& c, const char* code) {
+    if (const std::optional<SheetSize> size = sheet_lookahead(c.host)) {
         c.state().sheet = *size;
-    else
-        c.note(std::string(code) + " record: the nested drawing has no GLO line; the file is read to its end");
+        return true;
+    }
+    c.note(std::string(code) + " record: the nested drawing has no GLO line; the file is read to its end");
+    return false;
 }
 
 int32_t sheet_bound(const SheetSize& s) { return trunc32(std::fmax(10 * std::fabs(s.width), 10 * std::fabs(s.height))); }
+
+// Whether a placement of the source rectangle onto the corners P1, P2, P3
+// has no area: a source side of length 0, or the three corners on one line.
+// Such a drawing would be flattened onto a line or a point.
+bool has_no_area(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2, PlotPoint p3) {
+    if (sx0 == sx1 || sy0 == sy1) return true;
+    const __int128 ux = static_cast<int64_t>(p1.x) - p2.x, uy = static_cast<int64_t>(p1.y) - p2.y;
+    const __int128 vx = static_cast<int64_t>(p3.x) - p2.x, vy = static_cast<int64_t>(p3.y) - p2.y;
+    return ux * vy == uy * vx;
+}
+
+// Reads past the rest of a nested drawing that is not drawn, up to and
+// including the END line that matches its START (drawings of the same kind
+// inside it counted), the text lines of text blocks skipped unread.
+void skip_nested_drawing(Converter& c, std::string_view start, std::string_view end) {
+    std::string line, text;
+    int depth = 1;
+    while (c.host.read_line(line)) {
+        if (begins_with_nocase(line, "PO")) {
+            const std::string padded = padded_line(line);
+            FieldScan f = record_fields(padded);
+            f.real();
+            f.real();
+            for (int32_t n = f.integer(); n > 0; --n)
+                if (!c.host.read_line(text)) return;
+        } else if (begins_with_nocase(line, start)) {
+            ++depth;
+        } else if (begins_with_nocase(line, end) && --depth == 0) {
+            return;
+        }
+    }
+}
+
+// A nested drawing whose placement has no area draws nothing: the state
+// pushed for it is taken back and its records are read past.
+void drop_nested_drawing(Converter& c, std::string_view code, std::string_view start, std::string_view end) {
+    c.attributes.pop();
+    c.note(std::string(code) + " record: the drawing has no area where it is placed; nothing of it is drawn");
+    skip_nested_drawing(c, start, end);
+}
 
 // The end of an embedded drawing: its EOF line, or a page marker that ends it.
 void end_embedded(Converter& c) {
@@ -55,9 +97,17 @@ void record_bu(Converter& c, std::string_view line) {
 
     c.push_state();
     c.attributes.reset();
-    nested_sheet(c, "BU");
+    if (!nested_sheet(c, "BU")) {
+        c.attributes.pop();
+        return;
+    }
     const SheetSize& sheet = c.state().sheet;
-    c.place(0, 0, to_plot_units(sheet.width), to_plot_units(sheet.height), sheet_bound(sheet), p1, p2, p3);
+    const int32_t sx1 = to_plot_units(sheet.width), sy1 = to_plot_units(sheet.height);
+    if (has_no_area(0, 0, sx1, sy1, p1, p2, p3)) {
+        drop_nested_drawing(c, "BU", "BU", "EU");
+        return;
+    }
+    c.place(0, 0, sx1, sy1, sheet_bound(sheet), p1, p2, p3);
 }
 
 void record_eu(Converter& c, std::string_view) {
@@ -115,7 +165,10 @@ void record_de(Converter& c, std::string_view line) {
     c.check_fields(f, "DE", true);
     AttributeState& st = c.state();
     st.page_selection = host16(page);
-    nested_sheet(c, "DE");
+    if (!nested_sheet(c, "DE")) {
+        c.attributes.pop();
+        return;
+    }
     const SheetSize sheet = st.sheet;
 
     double a0 = 0, b0 = 0, a1 = 10 * sheet.width, b1 = 10 * sheet.height;
@@ -130,8 +183,10 @@ void record_de(Converter& c, std::string_view line) {
     // Fit the source into the target, keeping its aspect ratio.
     const double sw = a1 - a0, sh = b1 - b0, dw = X2 - X1, dh = Y2 - Y1;
     if (sw == 0 || sh == 0 || dw == 0 || dh == 0) {
-        c.note("DE record: the drawing or its framed area has no width or height; it is not fitted");
-    } else if (sh / sw >= dh / dw) {
+        drop_nested_drawing(c, "DE", "DE", "EO");
+        return;
+    }
+    if (sh / sw >= dh / dw) {
         const double e = dw - dh * sw / sh;  // the target is relatively too wide
         switch (placement) {
             case 1: case 2: case 3: X2 -= e; break;
@@ -148,9 +203,15 @@ void record_de(Converter& c, std::string_view line) {
             default: break;
         }
     }
-    if (st.clip_flag) c.out.clip(X1 / 10, Y1 / 10, X2 / 10, Y2 / 10, 0);
+    const int32_t sx0 = trunc32(a0), sy0 = trunc32(b0), sx1 = trunc32(a1), sy1 = trunc32(b1);
     const PlotPoint p1{trunc32(X1), trunc32(Y1)}, p2{trunc32(X1), trunc32(Y2)}, p3{trunc32(X2), trunc32(Y2)};
-    c.place(trunc32(a0), trunc32(b0), trunc32(a1), trunc32(b1), sheet_bound(sheet), p1, p2, p3);
+    // A fit can leave less than a plot unit of one side.
+    if (has_no_area(sx0, sy0, sx1, sy1, p1, p2, p3)) {
+        drop_nested_drawing(c, "DE", "DE", "EO");
+        return;
+    }
+    if (st.clip_flag) c.out.clip(X1 / 10, Y1 / 10, X2 / 10, Y2 / 10, 0);
+    c.place(sx0, sy0, sx1, sy1, sheet_bound(sheet), p1, p2, p3);
 }
 
 void record_eof(Converter& c, std::string_view) { end_embedded(c); }

@@ -92,9 +92,60 @@ TEST(ZaviNested, EmbeddedDrawingShowsItsSelectedPageOnly) {
     // A page it does not have: nothing of it, and the conversion goes on.
     EXPECT_EQ(drawn(frame + "DE  0 0 0 0 5 1\n" + pages + "LI  7 7 8 8\n"),
               (Lines{"11 1 1", "14 2 1 0", "1 4 70 70 80 80"}));
-    // Page 0: every page, each after the first on a DAD page of its own.
-    const Lines all = dad_lines(frame + "DE  0 0 0 0 0 1\n" + pages);
-    EXPECT_EQ(std::count(all.begin(), all.end(), "29 1 0"), 2);
+    // Page 0: every page, each after the first on a DAD page of its own
+    // whose plot size is the embedded drawing's sheet (200 x 100, drawn at
+    // one half).
+    std::string half = pages;
+    half.replace(0, 12, "GLO 0 200 100");
+    EXPECT_EQ(drawn(frame + "DE  0 0 0 0 0 1\n" + half + "LI  7 7 8 8\n"),
+              (Lines{"11 1 1", "14 2 1 0", "1 4 5 5 10 10", "29 1 0", "17 1 2", "21 2 2000 1000", "14 2 1 0",
+                     "1 4 15 15 20 20", "29 1 0", "17 1 3", "21 2 2000 1000", "14 2 1 0", "1 4 25 25 30 30",
+                     "11 1 1", "1 4 70 70 80 80"}));
+}
+
+TEST(ZaviNested, DrawingPlacedWithoutAreaDrawsNothingOfItself) {
+    // Each drawing holds one of its own kind, so reading past it must pair
+    // the end records; a text block's lines are never taken for them.
+    const std::string inner_de = "US  i 0 0 0 5 5 0\nDE  0 0 0 0 0 1\nGLO 0 5 5\nLI  1 1 2 2\nEOF\n";
+    const std::string de_body = "GLO 0 20 20\nLI  0 0 20 20\n" + inner_de + "PO  0 0 1 0 0\nEOF\nLI  3 3 4 4\nEOF\n";
+    const std::string inner_bu = "BU  0 0\nGLO 0 5 5\nLI  1 1 2 2\nEU\n";
+    const std::string bu_body = "GLO 0 10 10\nLI  0 0 10 10\n" + inner_bu + "PO  0 0 1 0 0\nEU\nLI  3 3 4 4\nEU\n";
+    struct Case {
+        const char* name;
+        std::string host;  // after a GLO line of a 100 x 50 mm sheet
+        long line;         // of the record that starts the drawing
+    };
+    const Case cases[] = {
+        {"frame of zero width", "US  x 0 10 10 10 30 0\nDE  0 0 0 0 0 1\n" + de_body, 3},
+        {"frame of zero height", "US  x 0 10 10 50 10 0\nDE  0 0 0 0 0 1\n" + de_body, 3},
+        {"no frame at all", "DE  0 0 0 0 0 1\n" + de_body, 2},
+        {"window into a frame of zero height", "US  x 0 10 10 50 10 0\nDE  20 10 1 1 0 1\n" + de_body, 3},
+        {"sheet of zero width", "US  x 0 10 10 50 30 0\nDE  0 0 0 0 0 1\nGLO 0 0 20\n" + de_body.substr(12), 3},
+        // Fitted into a 40 x 20 mm frame the 1000 x 0.05 mm sheet is less
+        // than a plot unit high.
+        {"fit under a plot unit", "US  x 0 10 10 50 30 0\nDE  0 0 0 0 0 1\nGLO 0 1000 0.05\n" + de_body.substr(12), 3},
+        {"symbol cell before any CH", "BU  10 10\n" + bu_body, 2},
+        {"symbol cell flattened by a slant", "CH  5 4 0 90\nBU  10 10\n" + bu_body, 3},
+        {"symbol sheet of zero height", "CH  5 4 0 0\nBU  10 10\nGLO 0 10 0\n" + bu_body.substr(12), 3},
+    };
+    for (const Case& k : cases) {
+        const std::string host = "GLO 0 100 50\n" + k.host + "LI  0 0 1 0\n";
+        EXPECT_EQ(drawn(host), (Lines{"11 1 1", "14 2 1 0", "1 4 0 0 10 0"})) << k.name;
+        const Conversion c = convert(host);
+        ASSERT_EQ(c.diagnostics.size(), 1u) << k.name;
+        EXPECT_EQ(c.diagnostics[0].line, k.line) << k.name;
+        EXPECT_EQ(c.diagnostics[0].message.substr(2),
+                  " record: the drawing has no area where it is placed; nothing of it is drawn")
+            << k.name;
+    }
+}
+
+TEST(ZaviNested, EmbeddedDrawingWithoutItsOwnSheetEndsTheFile) {
+    const Conversion c = convert("GLO 0 100 50\nUS  x 0 10 10 50 30 0\nDE  20 10 1 1 0 1\nLI  0 0 1 1\n");
+    EXPECT_EQ(records_of(c.dad).size(), 4u);  // no clip record: nothing is left to clip
+    EXPECT_EQ(records_of(c.dad).back(), "29 1 1");
+    ASSERT_EQ(c.diagnostics.size(), 1u);
+    EXPECT_EQ(c.diagnostics[0].message, "DE record: the nested drawing has no GLO line; the file is read to its end");
 }
 
 TEST(ZaviNested, EndRecordsWithoutAStartAreIgnored) {
@@ -120,7 +171,7 @@ TEST(ZaviNested, NoRoomOnTheAttributeStackEndsTheConversion) {
     s.sheet = {100, 50};
     s.stack_capacity = 1;
     try {
-        convert_host_text("GLO 0 100 50\nBU  0 0\nGLO 0 10 10\nBU  0 0\nGLO 0 10 10\n", s);
+        convert_host_text("GLO 0 100 50\nCH  4 4 0 0\nBU  0 0\nGLO 0 10 10\nBU  0 0\nGLO 0 10 10\n", s);
         FAIL() << "no failure";
     } catch (const ConvertFailure& f) {
         EXPECT_EQ(f.messages,

@@ -2,8 +2,11 @@
 // (between the first plot size and the final page end, in dadtool's form).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "zavi_fixture.hpp"
 
+using namespace tb::zavi;
 using namespace tb::zavi::test;
 
 namespace {
@@ -17,6 +20,7 @@ struct Case {
 const std::vector<Case> kCases = {
     // Lines and pens.
     {"li_defaults", "li  10 20 30 20\n", {"11 1 1", "14 2 1 0", "1 4 100 200 300 200"}},
+    {"li_keeps_the_current_style", "SL  3 0.5\nLI  0 0 10 0\n", {"11 1 1", "14 2 3 5", "1 4 0 0 100 0"}},
     {"li_own_style_then_back", "LI  0 0 10 0 3 0.5\nLI  10 0 10 10\n",
      {"11 1 1", "14 2 3 5", "1 4 0 0 100 0", "14 2 1 0", "1 4 100 0 100 100"}},
     {"mo_invisible", "MO  0 0 10 10\n", {"11 1 1", "14 2 0 0", "1 4 0 0 100 100"}},
@@ -31,6 +35,9 @@ const std::vector<Case> kCases = {
      {"15 2 9 1", "11 1 1", "14 2 1 0", "1 10 100 100 200 100 200 200 100 200 100 100", "16 0"}},
     {"sh_shading_13_type_4", "SL  1 0.5\nSH  10 10 20 20 13 4\n",
      {"15 2 3 1", "11 1 1", "14 2 4 5", "1 10 100 100 200 100 200 200 100 200 100 100", "16 0"}},
+    // A shading without a predefined pair: the outline in the record's type.
+    {"sh_shading_5_outline_only", "SH  10 10 20 20 5 3\n",
+     {"11 1 1", "14 2 3 0", "1 10 100 100 200 100 200 200 100 200 100 100"}},
     {"ba_default_fill", "BA  10 10 20 20 3\n",
      {"15 2 -1 3", "11 1 1", "14 2 0 0", "1 10 100 100 200 100 200 200 100 200 100 100", "16 0"}},
     {"sp_area", "SPB 5 0\nLI  0 0 10 0\nLI  10 0 0 10\nLI  0 10 0 0\nSPE\nSPX 1 1\n",
@@ -51,9 +58,15 @@ const std::vector<Case> kCases = {
       "1 4 30 0 50 0"}},
     {"ti_vertical_ticks", "TI  11 0 10 5 5 2\n",
      {"11 1 1", "14 2 1 0", "1 4 0 50 0 70", "1 4 50 50 50 70", "1 4 100 50 100 70"}},
+    // A step of 0 or below draws the first tick only.
+    {"ti_step_zero_one_tick", "TI  11 0 10 5 0 2\n", {"11 1 1", "14 2 1 0", "1 4 0 50 0 70"}},
+    {"ti_negative_step_one_tick", "TI  20 0 10 5 -1 2\n", {"11 1 1", "14 2 1 0", "1 4 30 100 50 100"}},
     // Lettering.
     {"ch_and_as", "CH  3 2 0 0\nAS  5 5 hello world\n",
      {"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 50 50 13 \"hello world\\x0a\\x00\""}},
+    {"as_three_words_and_the_line_end", "AS  5 5 one  two three\n",
+     {"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 50 50 16 \"one  two three\\x0a\\x00\""}},
+    {"as_without_text_is_empty", "AS  5 5\n", {"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 50 50 1 \"\\x00\""}},
     {"ch_without_width", "CH  3 0 0 0\nAS  0 0 a\nSY  10 10 1\n",
      {"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 0 0 3 \"a\\x0a\\x00\"", "13 4 30 30 0 0", "4 3 85 70 1"}},
     {"po_block", "CH  3 0 0 0\nPO  10 20 3 0 0\nA\nB\nC\n",
@@ -62,6 +75,8 @@ const std::vector<Case> kCases = {
     {"po_turned_then_restored", "CH  3 2 0 0\nPO  10 20 1 45 0\nA\nAS  10 40 B\n",
      {"11 1 1", "18 1 1", "12 6 30 20 0 45 0 0", "2 3 100 200 2 \"A\\x00\"", "12 6 30 20 0 0 0 0",
       "2 3 100 400 3 \"B\\x0a\\x00\""}},
+    {"po_stops_at_the_end_of_the_file", "CH  3 0 0 0\nPO  10 20 3 0 0\nA\n",
+     {"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 100 200 2 \"A\\x00\""}},
     {"po_lines_are_never_records", "PO  10 20 2 0 0\nEN\nLI  0 0 1 1\nLI  0 0 10 0\n",
      {"11 1 1", "18 1 1", "12 6 30 20 0 0 0 0", "2 3 100 200 3 \"EN\\x00\"", "2 3 100 200 12 \"LI  0 0 1 1\\x00\"",
       "14 2 1 0", "1 4 0 0 100 0"}},
@@ -123,5 +138,36 @@ TEST_P(RecordFixture, GivesItsRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Zavi, RecordFixture, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// The open cases: each gives its records above and a note naming its line.
+TEST(ZaviRecords, OpenCasesAreNotedWithTheirLine) {
+    const Conversion c = convert("GLO 0 100 50\nTI  11 0 10 5 0 2\nAS  5 5\nPO  0 0 3 0 0\nA\n");
+    ASSERT_EQ(c.diagnostics.size(), 3u);
+    EXPECT_EQ(c.diagnostics[0].line, 2);
+    EXPECT_EQ(c.diagnostics[0].message, "TI record: step 0 is not positive; one tick drawn");
+    EXPECT_EQ(c.diagnostics[1].line, 3);
+    EXPECT_EQ(c.diagnostics[1].message, "AS record without a text; an empty text written");
+    EXPECT_EQ(c.diagnostics[2].line, 4);
+    EXPECT_EQ(c.diagnostics[2].message, "PO record: the file ends after 1 of its 3 text lines");
+}
+
+TEST(ZaviRecords, TinyStepStopsAtTheTickLimit) {
+    const Conversion c = convert("GLO 0 100 50\nTI  11 0 1e9 5 1e-9 2\n");
+    const std::vector<std::string> r = records_of(c.dad);
+    EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("1 4 ", 0) == 0; }),
+              65536);
+    ASSERT_EQ(c.diagnostics.size(), 1u);
+    EXPECT_EQ(c.diagnostics[0].message, "TI record: more than 65536 ticks; the rest are left out");
+}
+
+TEST(ZaviRecords, LongTextLineGivesItsFirst255CharactersAndTheRestIsALine) {
+    const std::string text(255, 'x');
+    std::string rest = "LI  0 0 10 0";
+    rest += std::string(45 - rest.size(), ' ');
+    const std::vector<std::string> r = drawn("GLO 0 100 50\nPO  10 20 1 0 0\n" + text + rest + "\n");
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[3], "2 3 100 200 256 \"" + text + "\\x00\"");
+    EXPECT_EQ(r[5], "1 4 0 0 100 0");
+}
 
 }  // namespace
