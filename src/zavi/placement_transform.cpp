@@ -17,19 +17,28 @@ int32_t magnitude(int32_t v) { return v == std::numeric_limits<int32_t>::min() ?
 int32_t map_row(const FixedRow& r, int32_t x, int32_t y) {
     const int32_t sum = add32(mul32(r.a, x), mul32(r.b, y));
     // An arithmetic shift of 32 or more leaves only the sign.
-    const int32_t shifted = r.shift >= 32 ? (sum < 0 ? -1 : 0) : (sum >> r.shift);
+    const int32_t shifted = r.shift >= 32 ? (sum < 0 ? -1 : 0) : wrap32(sar(sum, r.shift));
     return add32(shifted, r.t);
 }
 
 // A coefficient (P.a - P.b) / (s0 - s1), the differences taken in 32 bits.
-// A source side of zero length gives 0: the drawing has no extent there.
-double coefficient(int32_t pa, int32_t pb, int32_t s0, int32_t s1, bool& degenerate) {
+// A source side of zero length gives 0 (and the drawing is degenerate).
+double coefficient(int32_t pa, int32_t pb, int32_t s0, int32_t s1) {
     const int32_t den = sub32(s0, s1);
-    if (den == 0) {
-        degenerate = true;
-        return 0.0;
-    }
-    return static_cast<double>(sub32(pa, pb)) / den;
+    return den == 0 ? 0.0 : static_cast<double>(sub32(pa, pb)) / den;
+}
+
+// Whether the placement has no area: a source side of zero length, or target
+// sides P2-P3 (along source x) and P1-P2 (along source y) that are parallel
+// or of zero length, so that the whole drawing would fall onto a line or a
+// point. Exact, in integers: each product of two 32-bit differences fits 64
+// bits.
+bool degenerate_placement(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2,
+                          PlotPoint p3) {
+    if (sx0 == sx1 || sy0 == sy1) return true;
+    const int64_t ax = sub32(p2.x, p3.x), ay = sub32(p2.y, p3.y);
+    const int64_t bx = sub32(p1.x, p2.x), by = sub32(p1.y, p2.y);
+    return ax * by == ay * bx;
 }
 
 }  // namespace
@@ -76,6 +85,7 @@ void PlacementTransform::reset() {
     saved_.clear();
     affine_ = Affine{};
     fixed_ = FixedForm{};
+    hidden_ = false;
 }
 
 PlotPoint PlacementTransform::map(int32_t x, int32_t y) const {
@@ -89,34 +99,36 @@ PlaceOutcome PlacementTransform::place(int32_t sx0, int32_t sy0, int32_t sx1, in
     int32_t b = magnitude(bound);
     for (int32_t v : {sx0, sx1, sy0, sy1}) b = std::max(b, magnitude(v));
 
-    // Raise the level; above level 1 the enclosing transform is saved. With
-    // no room to save it the level stays as it was, and the new map is still
-    // built (composed with the enclosing one at a deeper level).
-    ++level_;
-    if (level_ > 1) {
-        bool room = saved_.size() < capacity_;
+    // Above level 1 the enclosing transform is saved. With no room to save it
+    // (or a level that would not fit its 16 bits) the level stays as it was,
+    // and the new map is still built: composed with the enclosing one at a
+    // deeper level, replacing it at level 1.
+    if (level_ >= 1) {
+        bool room = saved_.size() < capacity_ && level_ < std::numeric_limits<int16_t>::max();
         if (room) {
             try {
-                saved_.push_back({affine_, fixed_});
+                saved_.push_back({affine_, fixed_, hidden_});
             } catch (const std::bad_alloc&) {
                 room = false;
             }
         }
-        if (!room) {
-            outcome.saved = false;
-            --level_;
-        }
+        if (room) ++level_;
+        outcome.saved = room;
+    } else {
+        level_ = 1;
     }
 
     Affine local;
-    local.m00 = coefficient(p2.x, p3.x, sx0, sx1, outcome.degenerate);
-    local.m01 = coefficient(p1.x, p2.x, sy0, sy1, outcome.degenerate);
+    local.m00 = coefficient(p2.x, p3.x, sx0, sx1);
+    local.m01 = coefficient(p1.x, p2.x, sy0, sy1);
     local.tx = p1.x - sx0 * local.m00 - sy0 * local.m01;
-    local.m10 = coefficient(p2.y, p3.y, sx0, sx1, outcome.degenerate);
-    local.m11 = coefficient(p1.y, p2.y, sy0, sy1, outcome.degenerate);
+    local.m10 = coefficient(p2.y, p3.y, sx0, sx1);
+    local.m11 = coefficient(p1.y, p2.y, sy0, sy1);
     local.ty = p1.y - sx0 * local.m10 - sy0 * local.m11;
+    outcome.degenerate = degenerate_placement(sx0, sy0, sx1, sy1, p1, p2, p3);
 
-    if (level_ >= 2) {
+    const bool composed = level_ >= 2;
+    if (composed) {
         const Affine c = affine_;
         affine_.m00 = c.m00 * local.m00 + c.m01 * local.m10;
         affine_.m01 = c.m00 * local.m01 + c.m01 * local.m11;
@@ -129,6 +141,8 @@ PlaceOutcome PlacementTransform::place(int32_t sx0, int32_t sy0, int32_t sx1, in
     }
     fixed_.x = fixed_row(affine_.m00, affine_.m01, affine_.tx, b, &outcome.out_of_range);
     fixed_.y = fixed_row(affine_.m10, affine_.m11, affine_.ty, b, &outcome.out_of_range);
+    // A drawing inside a hidden one stays hidden.
+    hidden_ = (composed && hidden_) || outcome.degenerate || outcome.out_of_range;
     return outcome;
 }
 
@@ -138,9 +152,12 @@ void PlacementTransform::end() {
         return;
     }
     --level_;
-    if (level_ > 0 && !saved_.empty()) {
+    if (level_ == 0) {
+        hidden_ = false;
+    } else if (!saved_.empty()) {
         affine_ = saved_.back().affine;
         fixed_ = saved_.back().fixed;
+        hidden_ = saved_.back().hidden;
         saved_.pop_back();
     }
 }

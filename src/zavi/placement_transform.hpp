@@ -37,11 +37,12 @@ struct FixedForm {
     FixedRow x, y;
 };
 
-// What place() had to work around; the converter reports these.
+// What place() had to work around; the converter reports these. A
+// degenerate or out-of-range drawing is hidden: nothing of it is drawn.
 struct PlaceOutcome {
-    bool saved = true;        // false: no room to save the enclosing transform
-    bool degenerate = false;  // a source side of zero length (its coefficients set to 0)
-    bool out_of_range = false;  // mapped values beyond 2^30: the shift was clamped at 0
+    bool saved = true;          // false: no room to save the enclosing transform
+    bool degenerate = false;    // a source side of zero length, or a target of no area
+    bool out_of_range = false;  // mapped values beyond 2^30 (no fixed-point form exists)
 };
 
 // The fixed-point form of one row for coordinates of magnitude up to bound.
@@ -72,6 +73,11 @@ public:
     // Closes the innermost nested drawing. At level 0 nothing happens.
     void end();
 
+    // True inside a drawing whose placement (or an enclosing one) was
+    // degenerate or out of range: the writer draws nothing there, and the
+    // conversion goes on after the drawing ends.
+    bool hidden() const { return hidden_; }
+
     const Affine& affine() const { return affine_; }
     const FixedForm& fixed() const { return fixed_; }
 
@@ -79,11 +85,13 @@ private:
     struct Saved {
         Affine affine;
         FixedForm fixed;
+        bool hidden;
     };
 
     int16_t level_ = 0;
     Affine affine_;
     FixedForm fixed_;
+    bool hidden_ = false;
     std::vector<Saved> saved_;  // newest last
     std::size_t capacity_;
 };
