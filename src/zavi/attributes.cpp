@@ -3,9 +3,21 @@
 #include <cmath>
 #include <new>
 
+#include "common/arith.hpp"
 #include "zavi/units.hpp"
 
 namespace tb::zavi {
+
+namespace {
+
+// The distance of two plot points, in double precision from their 32-bit
+// differences.
+double distance(PlotPoint a, PlotPoint b) {
+    const double dx = sub32(a.x, b.x), dy = sub32(a.y, b.y);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
 
 bool NodeLayout::append(std::vector<FieldLine>& list, FieldLine line) {
     if (list.size() >= kMaxFieldLines) return false;
@@ -50,8 +62,7 @@ void Attributes::set_line_style(int32_t t, double w) {
             // Measured along the nested drawing's y axis.
             const PlotPoint a = transform_->map(0, 0);
             const PlotPoint b = transform_->map(0, to_plot_units(w));
-            const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-            v.line_width = trunc32(std::sqrt(dx * dx + dy * dy));
+            v.line_width = trunc32(distance(a, b));
         }
     }
 }
@@ -72,14 +83,13 @@ Attributes::Cell Attributes::character_cell(double h, double w, double angle, do
         const PlotPoint q1{add32(trunc32(10.0 * h * sd), q2.x), sub32(q2.y, trunc32(10.0 * h * cd))};
         const PlotPoint q3{trunc32(10.0 * (w * ct + h * st)), trunc32(10.0 * (h * ct - w * st))};
         const PlotPoint p1 = transform_->map(q1), p2 = transform_->map(q2), p3 = transform_->map(q3);
-        const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x3 = p3.x, y3 = p3.y;
-        H = std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
-        W = std::sqrt((x2 - x3) * (x2 - x3) + (y2 - y3) * (y2 - y3));
+        H = distance(p1, p2);
+        W = distance(p2, p3);
         if (H == 0 || W == 0) {
             A = S = 0;
         } else {
-            A = std::atan2(y2 - y3, x3 - x2) * kDegreesPerRadian;
-            S = std::atan2(x1 - x2, y2 - y1) * kDegreesPerRadian + A;
+            A = std::atan2(sub32(p2.y, p3.y), sub32(p3.x, p2.x)) * kDegreesPerRadian;
+            S = std::atan2(sub32(p1.x, p2.x), sub32(p2.y, p1.y)) * kDegreesPerRadian + A;
         }
     }
     return {round32(H), round32(W), round32(A), round32(S)};

@@ -97,31 +97,98 @@ TEST(ZaviAttributes, TextAttributesAtTheMainLevelRoundHalvesAwayFromZero) {
     EXPECT_EQ(f.v().text_angle, 90);
 }
 
-TEST(ZaviAttributes, NestedDrawingsScaleCellsAndWidths) {
-    Fixture f;
-    // Half size in both directions.
-    f.transform.place(0, 0, 1000, 1000, 1000, {0, 0}, {0, 500}, {500, 500});
-    f.attributes.set_text_attributes(3.0, 2.0, 0, 0);
-    EXPECT_EQ(f.v().text_height, 15);
-    EXPECT_EQ(f.v().text_width, 10);
-    EXPECT_EQ(f.v().text_angle, 0);
-    EXPECT_EQ(f.v().text_slant, 0);
-    f.attributes.set_symbol_attributes(4.0, 4.0, 90, 90);
-    EXPECT_EQ(f.v().symbol_height, 20);
-    EXPECT_EQ(f.v().symbol_width, 20);
-    EXPECT_EQ(f.v().symbol_angle, 90);
-    EXPECT_EQ(f.v().symbol_slant, 90);
-    f.transform.end();
+// Nested drawings of the source (0,0)-(1000,1000) placed onto P1 P2 P3.
+struct Placement {
+    const char* what;
+    PlotPoint p1, p2, p3;
+};
+constexpr Placement kHalf{"half size", {0, 0}, {0, 500}, {500, 500}};
+constexpr Placement kHalfInY{"1 in x, 1/2 in y", {0, 0}, {0, 500}, {1000, 500}};
+constexpr Placement kMirroredX{"mirrored in x", {0, 0}, {0, 1000}, {-1000, 1000}};
+constexpr Placement kSameSize{"same size", {0, 0}, {0, 1000}, {1000, 1000}};
 
-    // Scaled by 1 in x and by one half in y: widths follow the y axis.
-    f.transform.place(0, 0, 1000, 1000, 1000, {0, 0}, {0, 500}, {1000, 500});
-    f.attributes.set_line_style(1, 0.4);
-    EXPECT_EQ(f.v().line_width, 2);
-    f.attributes.set_line_style(1, 0.0);
+void open_nested(Fixture& f, const Placement& p) { f.transform.place(0, 0, 1000, 1000, 1000, p.p1, p.p2, p.p3); }
+
+TEST(ZaviAttributes, NestedDrawingsMapTheCharacterCell) {
+    struct Case {
+        Placement placement;
+        double h, w, angle, slant;
+        int32_t height, width, a, s;
+    } cases[] = {
+        {kHalf, 3.0, 2.0, 0, 0, 15, 10, 0, 0},
+        {kHalf, 3.0, 2.0, 90, 90, 15, 10, 90, 90},
+        {kHalfInY, 3.0, 2.0, 0, 0, 15, 20, 0, 0},
+        {kMirroredX, 3.0, 2.0, 0, 0, 30, 20, 180, 180},
+        {kSameSize, 2.5, 1.5, 90, 90, 25, 15, 90, 90},
+        // No height: no angles. The cell corner (17, -10) maps to (8, -5), so the width is 9.
+        {kHalf, 0.0, 2.0, 30, 30, 0, 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        open_nested(f, c.placement);
+        f.attributes.set_text_attributes(c.h, c.w, c.angle, c.slant);
+        EXPECT_EQ(f.v().text_height, c.height) << c.placement.what << " " << c.angle;
+        EXPECT_EQ(f.v().text_width, c.width) << c.placement.what << " " << c.angle;
+        EXPECT_EQ(f.v().text_angle, c.a) << c.placement.what << " " << c.angle;
+        EXPECT_EQ(f.v().text_slant, c.s) << c.placement.what << " " << c.angle;
+        // The symbol group is computed the same way into its own values.
+        f.attributes.set_symbol_attributes(c.h, c.w, c.angle, c.slant);
+        EXPECT_EQ(f.v().symbol_height, c.height) << c.placement.what;
+        EXPECT_EQ(f.v().symbol_width, c.width) << c.placement.what;
+        EXPECT_EQ(f.v().symbol_angle, c.a) << c.placement.what;
+        EXPECT_EQ(f.v().symbol_slant, c.s) << c.placement.what;
+    }
+}
+
+TEST(ZaviAttributes, LineWidthsFollowTheNestedDrawingsYAxis) {
+    struct Case {
+        const Placement* placement;  // null: the main drawing
+        double w;
+        int32_t width;
+    } cases[] = {
+        {nullptr, 0.4, 4}, {&kHalfInY, 0.4, 2}, {&kHalf, 0.4, 2}, {&kHalf, 0.0, 0},
+        {&kMirroredX, 0.35, 3}, {&kHalfInY, 0.75, 3},  // trunc(7.5) = 7 units, mapped to 3 (not 3.75)
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.placement) open_nested(f, *c.placement);
+        f.attributes.set_line_style(1, c.w);
+        EXPECT_EQ(f.v().line_width, c.width) << (c.placement ? c.placement->what : "main") << " " << c.w;
+    }
+    // Pen and font are not scaled.
+    Fixture f;
+    open_nested(f, kHalf);
+    f.attributes.set_pen(5);
+    f.attributes.set_font(-2);
+    EXPECT_EQ(f.v().pen, 5);
+    EXPECT_EQ(f.v().font, 2);
+    EXPECT_EQ(f.v().pitch, 1);
+}
+
+TEST(ZaviAttributes, EachGroupHasItsOwnSaveArea) {
+    Fixture f;
+    f.attributes.set_pen(4);
+    f.attributes.set_text_attributes(5, 4, 0, 0);
+    f.attributes.set_symbol_attributes(6, 6, 0, 0);
+    f.attributes.set_line_style(2, 0.5);
+    f.attributes.set_font(7);
+    f.attributes.restore_text_attributes();
+    EXPECT_EQ(f.v().text_height, 30);
+    EXPECT_EQ(f.v().symbol_height, 60);  // untouched by the text restore
+    EXPECT_EQ(f.v().font, 7);            // the font has its own save
+    f.attributes.restore_symbol_attributes();
+    EXPECT_EQ(f.v().symbol_height, 30);
+    f.attributes.restore_pen();
+    EXPECT_EQ(f.v().pen, 1);
+    EXPECT_EQ(f.v().line_type, 2);
+    f.attributes.restore_line_style();
+    EXPECT_EQ(f.v().line_type, 1);
     EXPECT_EQ(f.v().line_width, 0);
-    f.transform.end();
-    f.attributes.set_line_style(1, 0.4);
-    EXPECT_EQ(f.v().line_width, 4);
+    // One level only: a second set overwrites the save.
+    f.attributes.set_pen(8);
+    f.attributes.set_pen(9);
+    f.attributes.restore_pen();
+    EXPECT_EQ(f.v().pen, 8);
 }
 
 TEST(ZaviAttributes, PushAndPopKeepTheEnclosingDrawingsState) {
