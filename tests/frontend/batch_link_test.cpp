@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 
 #include "dad/writer.hpp"
@@ -385,6 +387,40 @@ TEST_F(VazeLink, TheConverterOfThisBuildTakesTheBlankedFile) {
     EXPECT_EQ(test::read_file(home_ / "job.tbx"), "COM  \nCOM" + std::string(14, ' ') + "\nCOM\n" + kDrawing);
     EXPECT_EQ(header_of(home_ / "job.dad"), header({{1, 2}, {2, 5}, {5, 200}, {7, -1}}));
     EXPECT_EQ(test::records_after_header(home_ / "job.dad"), kDrawingRecords);
+}
+
+TEST(HostSheetSearch, FirstGloLineAfterThePositionWithTextBlocksSkipped) {
+    struct Case {
+        std::string text;
+        std::optional<std::pair<double, double>> sheet;
+    } cases[] = {
+        {"PO  1 1 2\nGLO 0 1 1\nglo 0 2 2\nGLO  0 841 594\n", std::pair{841.0, 594.0}},
+        {"LI  1 1 2 2\nglo  0 100 50.5\n", std::pair{100.0, 50.5}},
+        {"PO  1 1 0\nGLO  0 5 6\n", std::pair{5.0, 6.0}},
+        {"PO  1 1 -3\nGLO  0 5 6\n", std::pair{5.0, 6.0}},
+        {"PO  1 1 5\nGLO  0 5 6\n", std::nullopt},  // the text block runs to the end
+        {"GL  0 5 6\nLI  1 1 2 2\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string text = "XX  skipped\n" + c.text;
+        std::FILE* f = ::fmemopen(text.data(), text.size(), "r");
+        ASSERT_TRUE(f);
+        std::fseek(f, 12, SEEK_SET);
+        const auto size = frontend::find_host_sheet(f);
+        ASSERT_EQ(size.has_value(), c.sheet.has_value()) << c.text;
+        if (size) {
+            EXPECT_EQ(size->width, c.sheet->first);
+            EXPECT_EQ(size->height, c.sheet->second);
+            EXPECT_EQ(std::ftell(f), 12);  // the position is restored
+        }
+        std::fclose(f);
+    }
+    // The search starts where the file stands: a GLO line before it is not seen.
+    std::string text = "GLO  0 5 6\nLI  1 1 2 2\n";
+    std::FILE* f = ::fmemopen(text.data(), text.size(), "r");
+    std::fseek(f, 11, SEEK_SET);
+    EXPECT_FALSE(frontend::find_host_sheet(f));
+    std::fclose(f);
 }
 
 TEST(LinkBlockLines, CommentLinesKeepTheirLength) {

@@ -75,4 +75,29 @@ TEST_F(SpoolHeader, WrittenInPlaceOnlyOverASpoolHeader) {
     }
 }
 
+TEST_F(SpoolHeader, PutInFrontThroughTheNameThatLeadsToTheOpenFile) {
+    frontend::SpoolValues v{};
+    v[0] = 4;
+    const std::string bare = test::dad_plot().substr(96);
+    test::write_file(home_ / "real.dad", bare);
+    test::fs::create_symlink("real.dad", home_ / "link.dad");
+    const int fd = ::open((home_ / "real.dad").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+
+    // A name that leads to another file: refused, both files as they were.
+    test::write_file(home_ / "other.dad", bare);
+    const frontend::SpoolWrite refused = frontend::prepend_spool_header("other.dad", fd, v);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "the file was replaced while it was open");
+    EXPECT_EQ(test::read_file(home_ / "other.dad"), bare);
+
+    // Through a symbolic link the linked file is rewritten; the link stays.
+    const frontend::SpoolWrite w = frontend::prepend_spool_header("link.dad", fd, v);
+    ::close(fd);
+    EXPECT_TRUE(w.ok) << w.error;
+    EXPECT_TRUE(test::fs::is_symlink(home_ / "link.dad"));
+    EXPECT_EQ(test::read_file(home_ / "real.dad"), frontend::encode_spool_header(v) + bare);
+    EXPECT_EQ(std::distance(test::fs::directory_iterator(home_), test::fs::directory_iterator()), 4);
+}
+
 }  // namespace
