@@ -39,8 +39,7 @@ void record_pe(Converter& c, std::string_view line) {
 }
 
 void record_sl(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     const int32_t type = f.integer();
     const double width = f.real();
     c.check_fields(f, "SL", false);
@@ -55,8 +54,7 @@ void record_fo(Converter& c, std::string_view line) {
 }
 
 void record_li(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     const double x1 = f.real(), y1 = f.real(), x2 = f.real(), y2 = f.real();
     const int32_t type = f.integer();
     double width = f.real();
@@ -77,8 +75,7 @@ void record_mo(Converter& c, std::string_view line) {
 }
 
 void record_sh(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     const double x1 = f.real(), y1 = f.real(), x2 = f.real(), y2 = f.real();
     const int32_t shading = f.integer();
     int32_t type = f.integer();
@@ -123,7 +120,7 @@ void record_ba(Converter& c, std::string_view line) {
 
 void record_sp(Converter& c, std::string_view line) {
     FieldScan f(line);
-    const std::string word = f.word();
+    const std::string_view word = f.word_view();
     const int32_t pattern = f.integer();
     int32_t pen = f.integer();
     if (f.malformed()) c.check_fields(f, "SP", false);
@@ -172,8 +169,7 @@ void record_se(Converter& c, std::string_view line) {
 }
 
 void record_ar(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     const double x = f.real(), y = f.real(), size = f.real(), angle = f.real();
     c.check_fields(f, "AR", false);
     const double co = std::cos(angle * kRadiansPerDegree), si = std::sin(angle * kRadiansPerDegree);

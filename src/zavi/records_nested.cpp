@@ -25,13 +25,15 @@ bool nested_sheet(Converter& c, const char* code) {
 int32_t sheet_bound(const SheetSize& s) { return trunc32(std::fmax(10 * std::fabs(s.width), 10 * std::fabs(s.height))); }
 
 // Whether a placement of the source rectangle onto the corners P1, P2, P3
-// has no area: a source side of length 0, or the three corners on one line.
-// Such a drawing would be flattened onto a line or a point.
+// has no area: a source side of length 0, or target sides P2-P3 and P1-P2
+// that are parallel or of length 0 (the differences in 32 bits, as the
+// placement transform takes them). Such a drawing would fall onto a line or
+// a point.
 bool has_no_area(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2, PlotPoint p3) {
     if (sx0 == sx1 || sy0 == sy1) return true;
-    const __int128 ux = static_cast<int64_t>(p1.x) - p2.x, uy = static_cast<int64_t>(p1.y) - p2.y;
-    const __int128 vx = static_cast<int64_t>(p3.x) - p2.x, vy = static_cast<int64_t>(p3.y) - p2.y;
-    return ux * vy == uy * vx;
+    const int64_t ax = sub32(p2.x, p3.x), ay = sub32(p2.y, p3.y);
+    const int64_t bx = sub32(p1.x, p2.x), by = sub32(p1.y, p2.y);
+    return ax * by == ay * bx;
 }
 
 // Reads past the rest of a nested drawing that is not drawn, up to and
@@ -42,8 +44,7 @@ void skip_nested_drawing(Converter& c, std::string_view start, std::string_view 
     int depth = 1;
     while (c.host.read_line(line)) {
         if (begins_with_nocase(line, "PO")) {
-            const std::string padded = padded_line(line);
-            FieldScan f = record_fields(padded);
+            FieldScan f = padded_fields(line);
             f.real();
             f.real();
             for (int32_t n = f.integer(); n > 0; --n)
@@ -116,8 +117,7 @@ void record_eu(Converter& c, std::string_view) {
 }
 
 void record_us(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     const std::string label = f.word();
     f.integer();
     const double x1 = f.real(), y1 = f.real(), x2 = f.real(), y2 = f.real();

@@ -15,8 +15,7 @@ constexpr int32_t kTambrixSymbol = 99;
 }  // namespace
 
 void record_ch(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     const double h = f.real();
     double w = f.real();
     const double angle = f.real(), slant = f.real();
@@ -44,8 +43,7 @@ void record_ch(Converter& c, std::string_view line) {
 }
 
 void record_po(Converter& c, std::string_view line) {
-    const std::string padded = padded_line(line);
-    FieldScan f = record_fields(padded);
+    FieldScan f = padded_fields(line);
     double x = f.real(), y = f.real();
     const int32_t n = f.integer();
     const double angle = f.real(), slant = f.real();
