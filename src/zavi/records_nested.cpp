@@ -41,7 +41,7 @@ bool has_no_area(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p
 // inside it counted), the text lines of text blocks skipped unread.
 void skip_nested_drawing(Converter& c, std::string_view start, std::string_view end) {
     std::string line, text;
-    int depth = 1;
+    int64_t depth = 1;
     while (c.host.read_line(line)) {
         if (begins_with_nocase(line, "PO")) {
             FieldScan f = padded_fields(line);
