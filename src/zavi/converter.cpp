@@ -94,8 +94,8 @@ void Converter::place(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_
                       PlotPoint p2, PlotPoint p3) {
     const PlaceOutcome o = transform.place(sx0, sy0, sx1, sy1, bound, p1, p2, p3);
     if (!o.saved) write_console(kTransformAllocation);
-    if (o.degenerate) note("nested drawing of zero width or height: it is drawn flat along that side");
-    if (o.out_of_range) note("nested drawing maps beyond the plot unit range; its coordinates wrap");
+    if (o.degenerate) note("nested drawing has no area where it is placed; nothing of it is drawn");
+    if (o.out_of_range) note("nested drawing maps beyond the plot unit range; nothing of it is drawn");
 }
 
 Conversion convert_host(HostText& host, const ConvertSettings& settings, const DadSink& sink,

@@ -125,6 +125,7 @@ void DadOutput::symbol_attributes_if_changed() {
 }
 
 void DadOutput::line(double x1, double y1, double x2, double y2) {
+    if (transform_->hidden()) return;
     pen_if_changed();
     line_style_if_changed();
     const PlotPoint p1 = map(x1, y1);
@@ -141,6 +142,7 @@ void DadOutput::line(double x1, double y1, double x2, double y2) {
 }
 
 void DadOutput::text(double x, double y, std::string_view text) {
+    if (transform_->hidden()) return;
     flush_polyline();
     pen_if_changed();
     text_attributes_if_changed();
@@ -151,6 +153,7 @@ void DadOutput::text(double x, double y, std::string_view text) {
 }
 
 void DadOutput::symbol(double x, double y, int32_t number) {
+    if (transform_->hidden()) return;
     flush_polyline();
     pen_if_changed();
     symbol_attributes_if_changed();
@@ -159,6 +162,7 @@ void DadOutput::symbol(double x, double y, int32_t number) {
 }
 
 void DadOutput::arc(double xc, double yc, double xs, double ys, double xe, double ye, int32_t direction) {
+    if (transform_->hidden()) return;
     flush_polyline();
     pen_if_changed();
     line_style_if_changed();
@@ -167,11 +171,13 @@ void DadOutput::arc(double xc, double yc, double xs, double ys, double xe, doubl
 }
 
 void DadOutput::area_start(int32_t pattern, int32_t pen) {
+    if (transform_->hidden()) return;
     flush_polyline();
     emit(dad::kAreaStart, {pattern, pen < 0 ? attributes_->values().pen : pen});
 }
 
 void DadOutput::area_end() {
+    if (transform_->hidden()) return;
     flush_polyline();
     emit(dad::kAreaEnd, {});
 }

@@ -3,6 +3,7 @@
 // mapped through the placement transform, consecutive line segments are
 // merged into polylines of up to 50 points, and an attribute record is
 // written only when its value differs from the one this page already carries.
+// Inside a drawing that the placement transform hides nothing is written.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -48,7 +48,7 @@ TEST(ZaviDriver, EndRecordEndsTheMainDrawingOnly) {
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  0 0 1 0\nEN\nLI  5 5 6 6\n"), want);
     EXPECT_EQ(drawn("GLO 0 100 50\nLI  0 0 1 0\n"), want);  // no EN: the end of the file
     // Inside a symbol drawing EN is ignored.
-    const std::vector<std::string> nested = drawn("GLO 0 100 50\nBU  0 0\nGLO 0 10 10\nEN\nEU\nLI  0 0 1 0\n");
+    const std::vector<std::string> nested = drawn("GLO 0 100 50\nCH  4 4 0 0\nBU  0 0\nGLO 0 10 10\nEN\nEU\nLI  0 0 1 0\n");
     EXPECT_EQ(nested.back(), "1 4 0 0 10 0");
 }
 

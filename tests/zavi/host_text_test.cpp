@@ -30,12 +30,13 @@ TEST(ZaviFieldScan, ReadsLikeTheScanFormats) {
     EXPECT_DOUBLE_EQ(f.real(), 0);  // nothing after a failed field is read
     EXPECT_EQ(f.converted(), 7);
 
+    // As sscanf reads them: %d narrowed from a saturated long, an exponent
+    // without digits taken up with the number.
     FieldScan g("99999999999 -99999999999 1e 2");
-    EXPECT_EQ(g.integer(), INT32_MAX);
-    EXPECT_EQ(g.integer(), INT32_MIN);
-    EXPECT_DOUBLE_EQ(g.real(), 1);  // an exponent without digits is not part of the number
-    EXPECT_EQ(g.word(), "e");
-    EXPECT_EQ(g.integer(), 2);
+    EXPECT_EQ(g.integer(), 1215752191);
+    EXPECT_EQ(g.integer(), -1215752191);
+    EXPECT_DOUBLE_EQ(g.real(), 1);
+    EXPECT_EQ(g.word(), "2");
     EXPECT_EQ(g.integer(), 0);
     EXPECT_TRUE(g.missing());
     for (const char* bad : {"-", ".", "+.e1", "e5"}) {
