@@ -28,20 +28,16 @@ double coefficient(int32_t pa, int32_t pb, int32_t s0, int32_t s1) {
     return den == 0 ? 0.0 : static_cast<double>(sub32(pa, pb)) / den;
 }
 
-// Whether the placement has no area: a source side of zero length, or target
-// sides P2-P3 (along source x) and P1-P2 (along source y) that are parallel
-// or of zero length, so that the whole drawing would fall onto a line or a
-// point. Exact, in integers: each product of two 32-bit differences fits 64
-// bits.
-bool degenerate_placement(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2,
-                          PlotPoint p3) {
+}  // namespace
+
+bool placement_has_no_area(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2,
+                           PlotPoint p3) {
     if (sx0 == sx1 || sy0 == sy1) return true;
+    // Each product of two 32-bit differences fits 64 bits.
     const int64_t ax = sub32(p2.x, p3.x), ay = sub32(p2.y, p3.y);
     const int64_t bx = sub32(p1.x, p2.x), by = sub32(p1.y, p2.y);
     return ax * by == ay * bx;
 }
-
-}  // namespace
 
 FixedRow fixed_row(double a, double b, double t, int32_t bound, bool* out_of_range) {
     FixedRow row;
@@ -125,7 +121,7 @@ PlaceOutcome PlacementTransform::place(int32_t sx0, int32_t sy0, int32_t sx1, in
     local.m10 = coefficient(p2.y, p3.y, sx0, sx1);
     local.m11 = coefficient(p1.y, p2.y, sy0, sy1);
     local.ty = p1.y - sx0 * local.m10 - sy0 * local.m11;
-    outcome.degenerate = degenerate_placement(sx0, sy0, sx1, sy1, p1, p2, p3);
+    outcome.degenerate = placement_has_no_area(sx0, sy0, sx1, sy1, p1, p2, p3);
 
     const bool composed = level_ >= 2;
     if (composed) {

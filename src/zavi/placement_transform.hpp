@@ -49,6 +49,13 @@ struct PlaceOutcome {
 // A row whose coefficients are both 0 (or not finite) maps everything to t.
 FixedRow fixed_row(double a, double b, double t, int32_t bound, bool* out_of_range = nullptr);
 
+// Whether placing the source rectangle (sx0, sy0)-(sx1, sy1) onto P1, P2, P3
+// (as place() does) has no area: a source side of length 0, or target sides
+// P2-P3 and P1-P2 that are parallel or of length 0, so that the drawing
+// would fall onto a line or a point. Exact, in integers.
+bool placement_has_no_area(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2,
+                           PlotPoint p3);
+
 class PlacementTransform {
 public:
     // CAPACITY limits the saved transforms (no room beyond it behaves as an
