@@ -13,6 +13,9 @@ OptionBlock find_option_block(HostText& host) {
     std::string line;
     bool found = false;
     while (host.read_line(line)) {
+        // A line without its line end (over 255 characters, or the last of
+        // the file) is no option line: there is no block, as in a link run.
+        if (line.empty() || line.back() != '\n') break;
         if (begins_with_nocase(line, "GLO")) break;
         ++block.lines;
         if (line.rfind("MON", 0) == 0) {

@@ -19,8 +19,8 @@ struct OptionBlock {
 };
 
 // Looks for a line beginning with END before the first GLO line, from the
-// start of HOST; the position is restored. Without one there is no block
-// (lines 0).
+// start of HOST, every line before it whole with its line end; the position
+// is restored. Without one there is no block (lines 0).
 OptionBlock find_option_block(HostText& host);
 
 // Finds the option block of HOST and has it read as COM lines.

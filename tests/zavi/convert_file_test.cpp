@@ -221,11 +221,15 @@ TEST(ZaviOptionBlock, IsFoundUpToItsEndLineAndReadAsComments) {
     EXPECT_EQ(file_bytes("cf/linked.dad"), convert_host_text(plain, test::settings_for(plain)).dad);
     EXPECT_EQ(file_bytes("cf/linked.tbx"), text);
 
-    // Without an END line before the sheet line there is no block.
-    HostText no_end("PAG 2\nGLO 0 10 10\nEND\n");
-    EXPECT_EQ(find_option_block(no_end).lines, 0);
-    no_end.read_line(line);
-    EXPECT_EQ(line, "PAG 2\n");
+    // Without an END line before the sheet line, or with a line too long to
+    // be read whole before it, there is no block.
+    for (const std::string& other : {std::string("PAG 2\nGLO 0 10 10\nEND\n"),
+                                     "PAG 2\nCOM " + std::string(300, 'x') + "\nEND\nGLO 0 10 10\n"}) {
+        HostText no_block(other);
+        EXPECT_EQ(find_option_block(no_block).lines, 0);
+        no_block.read_line(line);
+        EXPECT_EQ(line, "PAG 2\n");
+    }
 }
 
 }  // namespace
