@@ -3,10 +3,12 @@
 # with one HP-GL plotter writing to a file, tb-vaze converts demoplot.tbx into
 # a DAD file, writes its spool header and hands it to tb-plot, which draws it
 # into hpgl01.out (and hpgl02.out, one file per page). With hp2xx installed
-# each page is also drawn as a PNG picture. Usage: scripts/demo.sh DIST_DIR
+# each page is also drawn as a PNG picture. Then the host's own road: hostlink
+# on the file as shipped, whose option block asks for the screen preview,
+# here written as PNG pictures. Usage: scripts/demo.sh DIST_DIR
 set -eu
 dist=$(cd "${1:?usage: scripts/demo.sh DIST_DIR}" && pwd)
-for f in tb-vaze tb-plot dadtool demoplot.tbx tb-hpgl.exa; do
+for f in tb-vaze tb-plot hostlink dadtool demoplot.tbx tb-hpgl.exa; do
     [ -e "$dist/$f" ] || { echo "demo: $dist/$f not found; build first" >&2; exit 2; }
 done
 
@@ -28,8 +30,21 @@ echo
 echo "Plot file:     $work/demoplot.dad ($(dadtool dump demoplot.dad | wc -l) records; dadtool dump shows them)"
 for f in hpgl*.out; do
     line="HP-GL output:  $work/$f ($(wc -c <"$f") bytes)"
-    if command -v hp2xx >/dev/null 2>&1 && hp2xx -q -m png -f "${f%.out}.png" "$f" >/dev/null 2>&1; then
+    # 150 dpi and the pens in colour (pen 1 black, 2 red, 3 green, 4 blue, ...).
+    if command -v hp2xx >/dev/null 2>&1 &&
+        hp2xx -q -m png -d 150 -c 12345671 -f "${f%.out}.png" "$f" >/dev/null 2>&1; then
         line="$line, drawn as $work/${f%.out}.png"
     fi
     echo "$line"
 done
+
+# The host's road on a copy in a directory of its own: hostlink, link mode
+# taking the option block, and the screen preview of every page as a picture.
+mkdir screen
+cp "$dist/demoplot.tbx" screen/
+if (cd screen && TB_SCREEN=png hostlink demoplot </dev/null >hostlink.log 2>&1) &&
+    [ -s screen/screen-001.png ]; then
+    for f in screen/screen-*.png; do echo "Screen:        $work/$f"; done
+else
+    echo "demo: no screen preview (see $work/screen/hostlink.log)"
+fi
