@@ -140,7 +140,10 @@ namespace {
 // The line as the padded records read it: cut at its line end (or at a NUL,
 // where appending to a C string would put the padding).
 std::string_view padded_body(std::string_view line) {
-    return line.substr(0, line.find_first_of(std::string_view("\n\0", 2)));
+    // One pass over the line (find_first_of would search the set per character).
+    std::size_t n = 0;
+    while (n < line.size() && line[n] != '\n' && line[n] != '\0') ++n;
+    return line.substr(0, n);
 }
 
 }  // namespace

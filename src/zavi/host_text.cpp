@@ -53,10 +53,7 @@ bool HostText::read_line(std::string& line) {
     return true;
 }
 
-namespace {
-
-// The next line that is not the text of a text block; false at the end.
-bool next_record_line(HostText& host, std::string& line) {
+bool read_record_line(HostText& host, std::string& line) {
     if (!host.read_line(line)) return false;
     if (begins_with_nocase(line, "PO")) {
         FieldScan f = record_fields(line);
@@ -69,12 +66,10 @@ bool next_record_line(HostText& host, std::string& line) {
     return true;
 }
 
-}  // namespace
-
 std::optional<SheetSize> sheet_lookahead(HostText& host) {
     const HostPosition start = host.tell();
     std::string line;
-    while (next_record_line(host, line)) {
+    while (read_record_line(host, line)) {
         if (!begins_with_nocase(line, "GLO")) continue;
         FieldScan f = record_fields(line);
         f.real();
@@ -90,7 +85,7 @@ std::optional<SheetSize> sheet_lookahead(HostText& host) {
 bool page_search(HostText& host, int32_t p) {
     const HostPosition start = host.tell();
     std::string line;
-    while (next_record_line(host, line)) {
+    while (read_record_line(host, line)) {
         if (!begins_with_nocase(line, "PA")) continue;
         FieldScan f = record_fields(line);
         const int32_t page = f.integer();
@@ -102,7 +97,7 @@ bool page_search(HostText& host, int32_t p) {
 
 void skip_to_end_of_drawing(HostText& host) {
     std::string line;
-    while (next_record_line(host, line))
+    while (read_record_line(host, line))
         if (begins_with_nocase(line, "EOF")) return;
 }
 

@@ -65,6 +65,10 @@ private:
 // The look-ahead searches of the converter and the front-end. On the way a
 // PO line is read as a text block and its text lines are skipped unread.
 
+// The next line that is not the text of a text block (whose lines are read
+// past unread); false at the end of the file.
+bool read_record_line(HostText& host, std::string& line);
+
 // Reads lines until one begins with GLO and gives its sheet width and height
 // (its second and third numbers), restoring the position. At the end of the
 // file: nothing, and the file is left at its end.

@@ -24,36 +24,15 @@ bool nested_sheet(Converter& c, const char* code) {
 
 int32_t sheet_bound(const SheetSize& s) { return trunc32(std::fmax(10 * std::fabs(s.width), 10 * std::fabs(s.height))); }
 
-// Whether a placement of the source rectangle onto the corners P1, P2, P3
-// has no area: a source side of length 0, or target sides P2-P3 and P1-P2
-// that are parallel or of length 0 (the differences in 32 bits, as the
-// placement transform takes them). Such a drawing would fall onto a line or
-// a point.
-bool has_no_area(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, PlotPoint p1, PlotPoint p2, PlotPoint p3) {
-    if (sx0 == sx1 || sy0 == sy1) return true;
-    const int64_t ax = sub32(p2.x, p3.x), ay = sub32(p2.y, p3.y);
-    const int64_t bx = sub32(p1.x, p2.x), by = sub32(p1.y, p2.y);
-    return ax * by == ay * bx;
-}
-
 // Reads past the rest of a nested drawing that is not drawn, up to and
 // including the END line that matches its START (drawings of the same kind
 // inside it counted), the text lines of text blocks skipped unread.
 void skip_nested_drawing(Converter& c, std::string_view start, std::string_view end) {
-    std::string line, text;
+    std::string line;
     int64_t depth = 1;
-    while (c.host.read_line(line)) {
-        if (begins_with_nocase(line, "PO")) {
-            FieldScan f = padded_fields(line);
-            f.real();
-            f.real();
-            for (int32_t n = f.integer(); n > 0; --n)
-                if (!c.host.read_line(text)) return;
-        } else if (begins_with_nocase(line, start)) {
-            ++depth;
-        } else if (begins_with_nocase(line, end) && --depth == 0) {
-            return;
-        }
+    while (read_record_line(c.host, line)) {
+        if (begins_with_nocase(line, start)) ++depth;
+        else if (begins_with_nocase(line, end) && --depth == 0) return;
     }
 }
 
@@ -104,7 +83,7 @@ void record_bu(Converter& c, std::string_view line) {
     }
     const SheetSize& sheet = c.state().sheet;
     const int32_t sx1 = to_plot_units(sheet.width), sy1 = to_plot_units(sheet.height);
-    if (has_no_area(0, 0, sx1, sy1, p1, p2, p3)) {
+    if (placement_has_no_area(0, 0, sx1, sy1, p1, p2, p3)) {
         drop_nested_drawing(c, "BU", "BU", "EU");
         return;
     }
@@ -206,7 +185,7 @@ void record_de(Converter& c, std::string_view line) {
     const int32_t sx0 = trunc32(a0), sy0 = trunc32(b0), sx1 = trunc32(a1), sy1 = trunc32(b1);
     const PlotPoint p1{trunc32(X1), trunc32(Y1)}, p2{trunc32(X1), trunc32(Y2)}, p3{trunc32(X2), trunc32(Y2)};
     // A fit can leave less than a plot unit of one side.
-    if (has_no_area(sx0, sy0, sx1, sy1, p1, p2, p3)) {
+    if (placement_has_no_area(sx0, sy0, sx1, sy1, p1, p2, p3)) {
         drop_nested_drawing(c, "DE", "DE", "EO");
         return;
     }
