@@ -1,60 +1,79 @@
 #!/bin/sh
-# hostlink: executes tb-vaze with tbxlink and the host file's name, or says
+# hostlink: executes tb-vaze with tbxlink and the host file's name, found in
+# the current directory before PATH and given the environment, or says
 # "Scheduling error"; refuses to run without a name.
 set -eu
-
-dist="${TB_DIST:?TB_DIST names the directory of the built programs}"
+dist=${TB_DIST:?}
+name=hostlink
+. "${TB_SOURCE:?}/tests/support/checks.sh"
 link="$dist/hostlink"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT INT TERM
-cd "$dir"
-mkdir bin empty
+mkdir bin empty noexec
 
-fail() {
-    echo "FAIL: $1"
-    exit 1
-}
-
-# A fake tb-vaze on PATH records what it was given.
+# A fake tb-vaze records its name, its arguments and one variable of the
+# environment it was given.
 cat >bin/tb-vaze <<'SH'
 #!/bin/sh
-printf '%s|' "$0" "$@" >"$TB_TEST_DIR/calls"
+printf '%s|' "$0" "$@" "$TB_HOST_MARK" >"$TB_TEST_DIR/calls"
 SH
 chmod +x bin/tb-vaze
-export TB_TEST_DIR="$dir"
+TB_TEST_DIR="$work"
+TB_HOST_MARK=passed-on
+export TB_TEST_DIR TB_HOST_MARK
 
 status=0
-PATH="$dir/bin" "$link" demoplot >out 2>&1 || status=$?
-[ "$status" = 0 ] || fail "exec: status $status"
-[ "$(cat calls)" = "$dir/bin/tb-vaze|tbxlink|demoplot|" ] || fail "exec: $(cat calls)"
-[ ! -s out ] || fail "exec printed: $(cat out)"
+PATH="$work/bin" "$link" demoplot >out 2>&1 || status=$?
+check "exec: status 0" "$(cond [ $status -eq 0 ])"
+check "exec: tb-vaze tbxlink NAME with the environment" \
+    "$(cond [ "$(cat calls)" = "$work/bin/tb-vaze|tbxlink|demoplot|passed-on|" ])"
+check "exec: nothing printed" "$(cond [ ! -s out ])"
+rm -f calls
 
-# Found in the current directory before PATH.
+# Found in the current directory before PATH; the name is passed as one word.
 cp bin/tb-vaze ./tb-vaze
-PATH="$dir/bin" "$link" "name with blanks.tbx" >out 2>&1
-[ "$(cat calls)" = "./tb-vaze|tbxlink|name with blanks.tbx|" ] || fail "current directory: $(cat calls)"
-rm tb-vaze calls
+PATH="$work/bin" "$link" "name with blanks.tbx" >out 2>&1
+check "current directory first" \
+    "$(cond [ "$(cat calls)" = "./tb-vaze|tbxlink|name with blanks.tbx|passed-on|" ])"
+rm -f tb-vaze calls
 
-# Nowhere to be found.
-status=0
-PATH="$dir/empty" "$link" demoplot >out 2>&1 || status=$?
-[ "$status" = 0 ] || fail "scheduling error: status $status"
-[ "$(cat out)" = "Scheduling error" ] || fail "scheduling error: $(cat out)"
-
-# Without a name tb-vaze is not started.
-for args in "" "''"; do
+# Nowhere to be found, or found but not executable: the message, status 0.
+printf 'Scheduling error\n' >want
+cp bin/tb-vaze noexec/tb-vaze
+chmod -x noexec/tb-vaze
+for dir in empty noexec; do
     status=0
-    eval "PATH=\"$dir/bin\" \"$link\" $args" >out 2>&1 || status=$?
-    [ "$status" = 2 ] || fail "no name ($args): status $status"
-    grep -qF "Usage : hostlink <filename>" out || fail "no name: $(cat out)"
-    [ ! -e calls ] || fail "no name: tb-vaze was started"
+    PATH="$work/$dir" "$link" demoplot >out 2>&1 || status=$?
+    check "scheduling error ($dir): status 0" "$(cond [ $status -eq 0 ])"
+    check "scheduling error ($dir): the message" "$(cond cmp -s out want)"
 done
 
-# The real chain: hostlink, tb-vaze in link mode on demoplot.tbx.
+# Without a name (none, or an empty one) tb-vaze is not started.
+printf 'Usage : hostlink <filename>\n\n' >want
+for args in "" "''"; do
+    status=0
+    eval "PATH=\"$work/bin\" \"$link\" $args" >out 2>&1 || status=$?
+    check "no name ($args): status 2" "$(cond [ $status -eq 2 ])"
+    check "no name ($args): usage line" "$(cond cmp -s out want)"
+    check "no name ($args): tb-vaze not started" "$(cond [ ! -e calls ])"
+done
+
+# The real chain: hostlink, tb-vaze in link mode on demoplot.tbx, its option
+# block taken, the file converted and handed to a fake tb-plot.
+mkdir plotbin
+cat >plotbin/tb-plot <<'SH'
+#!/bin/sh
+printf '%s|' "$0" "$@" >"$TB_TEST_DIR/plot-calls"
+SH
+chmod +x plotbin/tb-plot
 printf 'SCA 2\nEND\nGLO  0 100 50\nPE  2\nEN\n' >demoplot.tbx
 status=0
-PATH="$dist" "$link" demoplot >out 2>&1 </dev/null || status=$?
-[ "$status" = 0 ] || fail "chain: status $status: $(cat out)"
-[ "$(head -n 2 demoplot.tbx)" = "$(printf 'COM  \nCOM')" ] || fail "chain: option block not taken"
-[ -s demoplot.dad ] || fail "chain: no demoplot.dad: $(cat out)"
-echo "hostlink: ok"
+PATH="$work/plotbin:$dist" "$link" demoplot >out 2>&1 </dev/null || status=$?
+check "chain: status 0" "$(cond [ $status -eq 0 ])"
+check "chain: option block rewritten" \
+    "$(cond [ "$(head -n 2 demoplot.tbx)" = "$(printf 'COM  \nCOM')" ])"
+check "chain: spool header with the scale" \
+    "$(cond [ "$("$dist/dadtool" dump demoplot.dad | head -n 1)" = \
+        "1000 23 0 0 0 0 0 200 0 -1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" ])"
+check "chain: tb-plot given the DAD file" \
+    "$(cond [ "$(cat plot-calls)" = "$work/plotbin/tb-plot|demoplot.dad|" ])"
+
+[ $fails -eq 0 ]
