@@ -22,15 +22,24 @@ constexpr int kExitFailure = 2;
 
 [[noreturn]] void leave(int status) { throw ExitRequest{status}; }
 
+// Link mode's console key prompt and wait before ending.
+[[noreturn]] void leave_after_key(VazeState& s, int status) {
+    s.console.write(kLinkKeyPrompt);
+    s.console.wait_key();
+    leave(status);
+}
+
 // Loads TB-PLOT.CFG into the plotter table; false when there is none.
-// A file that cannot be read as a table ends the program. NOTICES, when
+// A file that cannot be read as a table ends the program (in link mode
+// after the key prompt, as link mode's other failures do). NOTICES, when
 // given, receives what the reader had to say about the file.
-bool load_table(VazeState& s, std::vector<std::string>* notices = nullptr) {
+bool load_table(VazeState& s, std::vector<std::string>* notices = nullptr, bool link_mode = false) {
     const LoadResult r = load_plotter_table(s.table);
     if (notices) *notices = r.notices;
     if (r.status == LoadStatus::NotFound) return false;
     if (r.status == LoadStatus::Invalid) {
         s.console.write("\n\n" + r.error + std::string(kConfigUnreadableEnd));
+        if (link_mode) leave_after_key(s, kExitFailure);
         leave(kExitFailure);
     }
     return true;
@@ -46,13 +55,6 @@ void load_table_or_leave(VazeState& s, std::vector<std::string>* notices = nullp
     if (load_table(s, notices)) return;
     report_config_missing(s);
     leave(kExitFailure);
-}
-
-// Link mode's console key prompt and wait before ending.
-[[noreturn]] void leave_after_key(VazeState& s, int status) {
-    s.console.write(kLinkKeyPrompt);
-    s.console.wait_key();
-    leave(status);
 }
 
 // ---- conversion and hand-over -------------------------------------------
@@ -173,7 +175,7 @@ int run_batch(VazeState& s, const std::vector<std::string>& args) {
 void apply_link_device(VazeState& s, const DeviceRequest& d) {
     if (d.kind == DeviceRequest::Slave) {
         s.options.plotter_number = 0;
-        if (!load_table(s)) {
+        if (!load_table(s, nullptr, true)) {
             report_config_missing(s);
             leave_after_key(s, kExitFailure);
         }

@@ -283,25 +283,28 @@ TEST_F(VazeLink, DeviceLines) {
 TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
     struct Case {
         std::string dev;
-        bool cfg;
+        std::string cfg;  // TB-PLOT.CFG, none when empty
         int status;
         std::string output;
     } cases[] = {
-        {"DEV 0 SLAVE 2 0", false, 2,
+        {"DEV 0 SLAVE 2 0", "", 2,
          "\n\nSystem configuration file TB-PLOT.CFG not found.\nTB-PLOT aborted - returning to DOS.\n\n"
          "Run TB-RUDE to configure system.\n\nPress any key to continue...\n\n"},
-        {"DEV 0 SLAVE 9 0", true, 0,
+        {"DEV 0 SLAVE 9 0", kPlotters, 0,
          "\nPlotter number 9 not configured\nPlot aborted.\n\nPress any key to continue...\n\n"},
-        {"DEV 0 PLOTTER 0 6", true, 2,
+        {"DEV 0 PLOTTER 0 6", kPlotters, 2,
          "\nPort number 6 of the DEV line out of range 0 to 5\nPlot aborted.\n\nPress any key to continue...\n\n"},
-        {"DEV 0 HP7475 0 -1", false, 2,
+        {"DEV 0 HP7475 0 -1", "", 2,
          "\nPort number -1 of the DEV line out of range 0 to 5\nPlot aborted.\n\nPress any key to continue...\n\n"},
-        {"DEV 0 PRINTER 0", false, 2,
+        {"DEV 0 PRINTER 0", "", 2,
          "\nDEV line without a port number\nPlot aborted.\n\nPress any key to continue...\n\n"},
+        {"DEV 0 SLAVE 1 0", "plotters\n0 -1 0\n", 2,
+         "\n\nTB-PLOT.CFG does not begin with the number of plotters.\nTB-PLOT aborted - returning to DOS.\n\n"
+         "Press any key to continue...\n\n"},
     };
     for (const Case& c : cases) {
         test::fs::remove(home_ / "tb-plot.cfg");
-        if (c.cfg) set_cfg(kPlotters);
+        if (!c.cfg.empty()) set_cfg(c.cfg);
         const std::string text = "PAG 2\n" + c.dev + "\nEND\n" + kDrawing;
         test::write_file(home_ / "job.tbx", text);
         EXPECT_EQ(run({"tbxlink", "job"}), c.status) << c.dev;
