@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/write_all.hpp"
+
 namespace tb {
 
 namespace {
@@ -101,6 +103,14 @@ void ReplacementFile::abandon() {
     fd_ = -1;
     temp_.clear();
     errno = err;
+}
+
+bool replace_file(const std::string& path, std::string_view bytes) {
+    ReplacementFile file;
+    if (!file.create(path) || !write_all(file.fd(), bytes)) return false;
+    const int fd = file.commit();
+    if (fd < 0) return false;
+    return ::close(fd) == 0;
 }
 
 }  // namespace tb

@@ -4,6 +4,7 @@
 // that is dropped without commit() is removed.
 #pragma once
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace tb {
@@ -41,5 +42,9 @@ private:
     std::string target_;
     std::string temp_;
 };
+
+// Replaces the file PATH with BYTES in one step (a new file gets
+// new_file_mode()). False with errno set; PATH is then left as it was.
+bool replace_file(const std::string& path, std::string_view bytes);
 
 }  // namespace tb

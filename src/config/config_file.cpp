@@ -11,6 +11,7 @@
 
 #include "common/file_handle.hpp"
 #include "common/path_search.hpp"
+#include "common/replacement_file.hpp"
 #include "common/write_all.hpp"
 
 namespace tb {
@@ -33,20 +34,6 @@ bool write_and_close(int fd, const std::string& text) {
     }
     errno = err;
     return ok;
-}
-
-mode_t default_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A rename is durable once the directory itself is synced.
-void sync_directory(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 std::optional<std::string> unstorable_entry(const PlotterTable& table) {
@@ -103,36 +90,13 @@ LoadResult ConfigFile::load(PlotterTable& table) const {
 
 StoreResult ConfigFile::store(const PlotterTable& table) const {
     if (auto why = unstorable_entry(table)) return StoreResult{false, *why};
-
-    std::error_code ec;
-    fs::path target = path_;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::weakly_canonical(target, ec);
-        if (ec) return StoreResult{false, store_error(path_, ec.value())};
-        target = resolved;
-    }
-    mode_t mode = default_file_mode();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-    fs::path dir = target.parent_path();
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return StoreResult{false, store_error(path_, errno)};
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (!ok) {
-        int err = errno;
-        ::close(fd);
-        errno = err;
-    } else {
-        ok = write_and_close(fd, render_plotter_table(table)) && ::rename(temp.c_str(), target.c_str()) == 0;
-    }
-    if (!ok) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return StoreResult{false, store_error(path_, err)};
-    }
-    sync_directory(dir);
+    // Written beside the file and renamed over it (a link followed, the mode
+    // kept): the old table stays whole until the new one is.
+    ReplacementFile file;
+    if (!file.create(path_, kept_file_mode(path_)) || !write_all(file.fd(), render_plotter_table(table)))
+        return StoreResult{false, store_error(path_, errno)};
+    const int fd = file.commit();
+    if (fd < 0 || ::close(fd) != 0) return StoreResult{false, store_error(path_, errno)};
     return StoreResult{};
 }
 

@@ -2,9 +2,6 @@
 //   dadtool dump FILE.dad        one record a line on standard output
 //   dadtool asm IN.txt OUT.dad   the text form back into a DAD file
 // Exit status 0 on success, 2 on bad input or usage.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/replacement_file.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/reader.hpp"
 #include "dad/text_form.hpp"
@@ -61,39 +59,6 @@ bool read_file(const char* path, std::string& out) {
     return !in.bad();
 }
 
-// Writes the whole file under a temporary name in the same directory and
-// renames it into place, so that a failure never leaves a partial file.
-bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& why) {
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes.size();
-    if (!ok) why = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
-}
-
 int assemble_file(const char* in_path, const char* out_path) {
     std::string source;
     if (!read_file(in_path, source)) {
@@ -106,9 +71,10 @@ int assemble_file(const char* in_path, const char* out_path) {
         std::fprintf(stderr, "dadtool: %s:%d: %s\n", in_path, err.line, err.message.c_str());
         return 2;
     }
-    std::string why;
-    if (!write_file_atomically(out_path, bytes, why)) {
-        std::fprintf(stderr, "dadtool: %s: %s\n", out_path, why.c_str());
+    // Written under a temporary name and renamed into place, so that a
+    // failure never leaves a partial file.
+    if (!tb::replace_file(out_path, bytes)) {
+        std::fprintf(stderr, "dadtool: %s: %s\n", out_path, std::strerror(errno));
         return 2;
     }
     return 0;

@@ -1,16 +1,14 @@
 #include "platform/video/png_file.hpp"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/exit_request.hpp"
+#include "common/replacement_file.hpp"
 
 namespace tb::video {
 
@@ -35,28 +33,9 @@ void write_png(const RgbImage& image, const std::filesystem::path& path) {
         throw Error("cannot encode " + path.string() + ": " + png.message);
     bytes.resize(size);
 
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        throw Error("cannot write " + path.string() + ": " + errno_text());
-    FILE* f = fdopen(fd, "wb");
-    bool ok = f != nullptr;
-    if (ok) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = (std::fflush(f) == 0) && ok;
-        ok = (std::fclose(f) == 0) && ok;
-    } else {
-        close(fd);
-    }
-    // mkstemp makes the file readable by its owner only; a picture is not secret.
-    const mode_t mask = umask(0);
-    umask(mask);
-    ok = ok && chmod(temp.c_str(), 0666 & ~mask) == 0;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = errno_text();
-        std::remove(temp.c_str());
-        throw Error("cannot write " + path.string() + ": " + reason);
-    }
+    // Written under a temporary name and renamed into place: a viewer never
+    // sees half a picture.
+    if (!replace_file(path.string(), bytes)) throw Error("cannot write " + path.string() + ": " + errno_text());
 }
 
 RgbImage read_png(const std::filesystem::path& path) {
