@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "zavi/convert_file.hpp"
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
     const int fd = ::open(in, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, std::strerror(errno));
+        return kFailure;
+    }
+    // The look-aheads go back in the file, so it must be one that can be positioned.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "zavi2dad: %s is not a regular file\n", in);
+        ::close(fd);
         return kFailure;
     }
 

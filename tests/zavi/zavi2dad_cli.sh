@@ -43,6 +43,13 @@ check "missing input: status 2" "$(cond [ $status -eq 2 ])"
 check "missing input: named" "$(cond grep -q '^zavi2dad: cannot read gone.tbx: ' err.txt)"
 check "missing input: no output" "$(cond [ ! -e out.dad ])"
 
+# Input that cannot be read again from its start: refused by name.
+status=0
+printf 'GLO 0 100 50\nEN\n' | "$dist/zavi2dad" /dev/stdin piped.dad 2>err.txt || status=$?
+check "piped input: status 2" "$(cond [ $status -eq 2 ])"
+check "piped input: named" "$(cond grep -q '^zavi2dad: /dev/stdin is not a regular file$' err.txt)"
+check "piped input: no output" "$(cond [ ! -e piped.dad ])"
+
 # Not a host plot file: an existing output stays as it was.
 printf 'keep' >out.dad
 printf 'LI  0 0 1 1\nEN\n' >nosheet.tbx
