@@ -19,6 +19,14 @@ tmux
 xvfb
 xdotool
 console-data
+hershey-fonts-data
+libcairo2-dev
+plotutils
+groff
+man-db
+poppler-utils
+librsvg2-bin
+hyperfine
 "
 
 missing=""
