@@ -251,7 +251,7 @@ ConvertRun convert(const std::string& host_path, bool resettable) {
     ConvertRun r;
     const bool reset = resettable && reset_peak();
     r.base_kb = reset ? status_kb("VmRSS") : peak_kb(false);
-    tb::frontend::ConversionJob job;
+    tb::zavi::ConversionJob job;
     job.host = std::fopen(host_path.c_str(), "r");
     if (!job.host) {
         std::perror(host_path.c_str());
@@ -261,7 +261,7 @@ ConvertRun convert(const std::string& host_path, bool resettable) {
     job.sheet_width = kSheetWidth;
     job.sheet_height = kSheetHeight;
     const auto t0 = std::chrono::steady_clock::now();
-    tb::frontend::ConversionOutcome outcome = tb::zavi::convert_zavi_job(job);
+    tb::zavi::ConversionOutcome outcome = tb::zavi::convert_zavi_job(job);
     if (outcome.converted) ::close(outcome.dad_fd);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.peak_kb = peak_kb(reset);

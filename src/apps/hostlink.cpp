@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
         std::fputs("Usage : hostlink <filename>\n\n", stderr);
         return 2;
     }
-    tb::exec_program(nullptr, "tb-vaze", {"tb-vaze", "tbxlink", argv[1]});
+    std::string why;
+    tb::exec_program(nullptr, "tb-vaze", {"tb-vaze", "tbxlink", argv[1]}, &why);
     std::fputs("Scheduling error\n", stdout);
-    return 0;
+    std::fflush(stdout);
+    std::fprintf(stderr, "hostlink: cannot start tb-vaze: %s\n", why.c_str());
+    return 1;  // as tb-plot ends when it cannot start tb-vaze
 }

@@ -35,21 +35,42 @@ Command match_command(std::string_view line) {
 
 constexpr int kNoError = -1;
 
+// An Error Window as one line: the command as typed, then the window's
+// text with its lines joined and their leading blanks dropped.
+std::string rejected_line_report(std::string_view line, std::string_view text) {
+    std::string out = "\"" + std::string(line) + "\":";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view part = text.substr(at, end - at);
+        const std::size_t first = part.find_first_not_of(' ');
+        if (first != std::string_view::npos) out += " " + std::string(part.substr(first));
+        at = end + 1;
+    }
+    return out + " - command ignored\n";
+}
+
 int file_command(VazeState& s, std::string_view line) {
     LineScan scan(line);
     scan.word();
     const std::optional<std::string> name = scan.word();
-    if (!name) return kFilenameExpected;
     if (s.file.selected()) {
         show_file_warning(s);
         s.file.close();
+    }
+    // Whatever the outcome, even without a name, a FILe command starts the
+    // plot's requests afresh; after an error no plot file is selected.
+    if (!name) {
+        s.options.forget_file_requests();
+        return kFilenameExpected;
     }
     const Selection selected = select_plot_file(s, *name);
     s.options.forget_file_requests();
     switch (selected) {
         case Selection::Selected: return kNoError;
-        case Selection::NotFound:
-        case Selection::NameTooLong: return kFileNotFound;
+        case Selection::NotFound: return kFileNotFound;
+        case Selection::NameTooLong: return kNameTooLongError;
         case Selection::NotPlotFile: return kNotPlotfile;
     }
     return kNoError;
@@ -253,6 +274,9 @@ bool command_loop(VazeState& s) {
         const Command command = match_command(line);
         const int error = run_command(s, command, line);
         const auto text = error == kNoError ? std::nullopt : std::optional(error_text(error));
+        // Nothing is drawn when standard output is not a terminal: the
+        // Error Window's text goes to the diagnostic lines instead.
+        if (text && !s.console.output_is_terminal()) diagnose(s, rejected_line_report(line, *text));
         return LineOutcome{text, command == Command::Quit};
     };
     return run_command_loop(s.kit, s.windows.command, kLineSize, kErrorTitle, s.on_input_wait, carry_out);

@@ -20,9 +20,19 @@ std::size_t base_start(std::string_view name) {
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-bool is_regular_fd(int fd) {
+// NAME opened with ACCESS when it is a regular file; -1 otherwise. The
+// open does not block, so a FIFO or a device named as a plot file is
+// refused at once instead of waited on.
+int open_regular(const std::string& name, int access) {
+    const int fd = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // A PO record's text line count, read as "%lf %lf %d" from the fifth
@@ -109,13 +119,13 @@ OpenStatus PlotFile::open(std::string_view typed_name) {
         const std::string dad = std::string(typed_name) + ".dad";
         const std::string tbx = std::string(typed_name) + ".tbx";
         if (dad.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
-        if (open_dad(dad) || open_host(tbx, "r")) return OpenStatus::Opened;
+        if (open_dad(dad) || open_host(tbx, false)) return OpenStatus::Opened;
         return OpenStatus::NotFound;
     }
     if (typed_name.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
     const std::string name(typed_name);
     if (ext == ".dad") return open_dad(name) ? OpenStatus::Opened : OpenStatus::NotFound;
-    return open_host(name, "r") ? OpenStatus::Opened : OpenStatus::NotFound;
+    return open_host(name, false) ? OpenStatus::Opened : OpenStatus::NotFound;
 }
 
 std::string link_file_name(std::string_view typed_name) {
@@ -128,27 +138,24 @@ OpenStatus PlotFile::open_link_file(std::string_view typed_name) {
     close();
     const std::string name = link_file_name(typed_name);
     if (name.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
-    return open_host(name, "r+") ? OpenStatus::Opened : OpenStatus::NotFound;
+    return open_host(name, true) ? OpenStatus::Opened : OpenStatus::NotFound;
 }
 
 bool PlotFile::open_dad(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = open_regular(name, O_RDWR);
     if (fd < 0) return false;
-    if (!is_regular_fd(fd)) {
-        ::close(fd);
-        return false;
-    }
     dad_fd_ = fd;
     kind_ = PlotKind::Dad;
     name_ = name;
     return true;
 }
 
-bool PlotFile::open_host(const std::string& name, const char* mode) {
-    std::FILE* f = std::fopen(name.c_str(), mode);
-    if (!f) return false;
-    if (!is_regular_fd(::fileno(f))) {
-        std::fclose(f);
+bool PlotFile::open_host(const std::string& name, bool update) {
+    const int fd = open_regular(name, update ? O_RDWR : O_RDONLY);
+    if (fd < 0) return false;
+    std::FILE* f = ::fdopen(fd, update ? "r+" : "r");
+    if (!f) {
+        ::close(fd);
         return false;
     }
     host_ = f;

@@ -40,7 +40,8 @@ public:
     // Opens the file a user names: without an extension NAME.dad for binary
     // update, else NAME.tbx for reading; an extension of exactly ".dad" for
     // binary update; any other for reading as a host file. Closes whatever
-    // was open first. Only regular files are taken.
+    // was open first. Only regular files are taken: a FIFO or a device is
+    // NotFound at once.
     OpenStatus open(std::string_view typed_name);
     // Link mode: link_file_name(NAME) for update as a host file.
     OpenStatus open_link_file(std::string_view typed_name);
@@ -74,7 +75,7 @@ public:
 
 private:
     bool open_dad(const std::string& name);
-    bool open_host(const std::string& name, const char* mode);
+    bool open_host(const std::string& name, bool update);
 
     PlotKind kind_ = PlotKind::None;
     std::string name_;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "common/exit_request.hpp"
 #include "config/config_file.hpp"
@@ -19,6 +20,7 @@ namespace tb::frontend {
 namespace {
 
 constexpr int kExitFailure = 2;
+constexpr int kExitNotStarted = 1;  // tb-plot could not be started
 
 [[noreturn]] void leave(int status) { throw ExitRequest{status}; }
 
@@ -60,7 +62,8 @@ void load_table_or_leave(VazeState& s, std::vector<std::string>* notices = nullp
 // ---- conversion and hand-over -------------------------------------------
 
 // A host file is converted into a DAD file; a DAD file is left as it is.
-void convert_host_file(VazeState& s, int flag) {
+// WARNINGS: the converter's warnings go to the diagnostic lines.
+void convert_host_file(VazeState& s, int flag, bool warnings) {
     if (s.file.kind() != PlotKind::Zavi) return;
     ConversionJob job;
     job.console = &s.console;
@@ -73,6 +76,8 @@ void convert_host_file(VazeState& s, int flag) {
     ConversionOutcome out = s.convert(job);
     if (job.host) std::fclose(job.host);
     s.file.close();
+    if (warnings)
+        for (const std::string& w : out.warnings) diagnose(s, w);
     if (!out.converted) {
         for (const std::string& m : out.messages) s.console.write(m);
         leave(out.exit_status);
@@ -101,7 +106,8 @@ int hand_over(VazeState& s, bool restart) {
     std::string why;
     if (s.exec("tb-plot", args, &why)) return 0;
     s.console.write(kSchedulingError);
-    leave(0);
+    diagnose(s, "cannot start tb-plot: " + why + "\n");
+    leave(kExitNotStarted);
 }
 
 // ---- the modes ----------------------------------------------------------
@@ -122,6 +128,8 @@ int run_interactive(VazeState& s, Mode mode) {
     if (mode == Mode::Restart) s.kit.wputs(s.windows.command, kPlotCompleted);
     const bool quit = command_loop(s);
     close_main_windows(s.kit, s.windows);
+    for (const std::string& line : s.held_diagnostics) std::fputs(line.c_str(), stderr);
+    s.held_diagnostics.clear();
 
     if (quit) {
         s.console.write(kAbortedByUser);
@@ -133,7 +141,7 @@ int run_interactive(VazeState& s, Mode mode) {
         return 0;
     }
     const bool cycle = mode == Mode::Start || mode == Mode::Restart;
-    convert_host_file(s, display_flag(mode));
+    convert_host_file(s, display_flag(mode), false);
     if (cycle) s.console.write(kStartingPlot);
     return hand_over(s, cycle);
 }
@@ -141,7 +149,7 @@ int run_interactive(VazeState& s, Mode mode) {
 int run_batch(VazeState& s, const std::vector<std::string>& args) {
     if (args.size() < 4) {
         s.console.write(kBatchUsage);
-        return 0;
+        return kExitFailure;
     }
     reset_options(s);
     const int n = scan_integer(args[3]).value_or(0);
@@ -150,7 +158,7 @@ int run_batch(VazeState& s, const std::vector<std::string>& args) {
     if (!select_plotter(s.table, n, p)) {
         s.console.print(kPlotterNotConfigured, n);
         s.console.write(kPlotAbortedBatchPlotter);
-        leave(0);
+        leave(kExitFailure);
     }
     s.options.use_plotter(p);
     switch (select_plot_file(s, args[2])) {
@@ -158,17 +166,17 @@ int run_batch(VazeState& s, const std::vector<std::string>& args) {
         case Selection::NotFound:
             s.console.write(kPlotfileNotFound);
             s.console.write(kPlotAborted);
-            leave(0);
+            leave(kExitFailure);
         case Selection::NameTooLong:
             s.console.print(kNameTooLong, args[2].c_str());
             s.console.write(kPlotAborted);
-            leave(0);
+            leave(kExitFailure);
         case Selection::NotPlotFile:
             s.console.write(kPlotfileCorrupt);
             s.console.write(kPlotAborted);
-            leave(0);
+            leave(kExitFailure);
     }
-    convert_host_file(s, 0);
+    convert_host_file(s, 0, true);
     return hand_over(s, false);
 }
 
@@ -183,7 +191,7 @@ void apply_link_device(VazeState& s, const DeviceRequest& d) {
         if (!select_plotter(s.table, d.slave_plotter, p)) {
             s.console.print(kPlotterNotConfigured, d.slave_plotter);
             s.console.write(kPlotAbortedLinkPlotter);
-            leave_after_key(s, 0);
+            leave_after_key(s, kExitFailure);
         }
         s.options.use_plotter(p);
         return;
@@ -237,7 +245,7 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
         s.file.close();
         leave(kExitFailure);
     }
-    convert_host_file(s, 0);
+    convert_host_file(s, 0, true);
     return hand_over(s, false);
 }
 
@@ -263,6 +271,19 @@ VazeState::VazeState(Console& c) : console(c), kit(c) {
     exec = [this](const std::string& name, const std::vector<std::string>& args, std::string* why) {
         return exec_program(&console, name, args, why);
     };
+    diagnostic = [this](std::string_view line) {
+        std::string text = "tb-vaze: " + std::string(line);
+        // Nothing is written over the command window.
+        if (console.screen_active() && console.output_is_terminal() && ::isatty(STDERR_FILENO)) {
+            held_diagnostics.push_back(std::move(text));
+            return;
+        }
+        std::fputs(text.c_str(), stderr);
+    };
+}
+
+void diagnose(VazeState& s, std::string_view line) {
+    if (s.diagnostic) s.diagnostic(line);
 }
 
 void reset_options(VazeState& s) {

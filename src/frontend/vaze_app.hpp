@@ -48,11 +48,23 @@ struct VazeState {
     // The host file converter (convert_seam.hpp).
     std::function<bool()> converter_available = zavi_converter_available;
     std::function<ConversionOutcome(ConversionJob&)> convert = convert_zavi_file;
+
+    // Lines beside the console texts, for a script or a log: the converter's
+    // warnings in batch and link modes, and the Error Windows' texts when
+    // nothing is drawn. By default each goes to standard error after
+    // "tb-vaze: ", and is kept back while the command window is drawn on a
+    // terminal (see diagnose()). Tests put a recorder here.
+    std::function<void(std::string_view)> diagnostic;
+    std::vector<std::string> held_diagnostics;  // kept back while the window is drawn
 };
+
+// Hands LINE (ending in "\n") to STATE.diagnostic.
+void diagnose(VazeState& state, std::string_view line);
 
 // Runs tb-vaze with its command line ARGS (ARGS[0] the program's name).
 // Returns the exit status after QUIt, without a plot file, or when the hand-
-// over returned (a test's exec); throws ExitRequest for every other end.
+// over returned (a test's exec); throws ExitRequest for every other end:
+// status 2 for every failure, 1 when tb-plot cannot be started.
 int run_vaze(VazeState& state, const std::vector<std::string>& args);
 
 }  // namespace tb::frontend

@@ -79,9 +79,11 @@ enum ErrorCode : int {
     kNoHeader = 15,
     kSizeNotAvailable = 16,
     kSizeWindowFailed = 17,
+    // Our own: a plot file name that cannot be held.
+    kNameTooLongError = 18,
 };
 
-inline constexpr std::array<std::string_view, 18> kErrorTexts{
+inline constexpr std::array<std::string_view, 19> kErrorTexts{
     "  \n  Input error     : input not recognised\n",
     "  \n  Plotfile error  : file not found\n",
     "  \n  Plotfile error  : file not in correct format for plotfile\n",
@@ -101,6 +103,7 @@ inline constexpr std::array<std::string_view, 18> kErrorTexts{
     "  \n  Label error     : B.P.S. plotfiles do not have a header\n",
     "  \n  Size error      : Command not available with this device\n",
     "  \n  Size error      : Command buggered\n",
+    "  \n  Plotfile error  : file name too long (at most 63 characters)\n",
 };
 
 // The text for CODE, empty for a code without one.

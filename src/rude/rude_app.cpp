@@ -41,7 +41,7 @@ void creation_dialog(RudeState& s) {
     s.kit.wputs(w, kPressAnyKey);
     hold_and_close(s.kit, w, s.on_input_wait);
     const StoreResult created = create_default(s.table, s.file);
-    if (!created.ok) leave(s, std::string(kCreateFailed) + created.error, 0);
+    if (!created.ok) leave(s, std::string(kCreateFailed) + created.error, kExitFailure);
 }
 
 // A damaged file is shown and left alone: editing a table that was only
@@ -137,11 +137,23 @@ bool command_loop(RudeState& s) {
     return run_command_loop(s.kit, s.windows.command, kLineSize, kErrorTitle, s.on_input_wait, carry_out);
 }
 
+// The file being edited, as an absolute path in the banner's bottom border,
+// its start cut off when the border is too short for it.
+void show_config_path(RudeState& s) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(s.file->path(), ec);
+    std::string path = ec ? s.file->path() : full.lexically_normal().string();
+    constexpr std::size_t kRoom = 74;  // the border's 78 inner cells less a blank each side and two more
+    if (path.size() > kRoom) path = "..." + path.substr(path.size() - (kRoom - 3));
+    s.kit.wtitle(s.windows.banner, " " + path + " ", 0, 0);
+}
+
 }  // namespace
 
 int run_rude(RudeState& s) {
     open_main_windows(s.kit, s.windows, kBannerTitle, {kBannerText, kCompatibleText}, kExitFailure);
     load_or_create(s);
+    show_config_path(s);
     const bool quit = command_loop(s);
     close_main_windows(s.kit, s.windows);
     if (quit) {

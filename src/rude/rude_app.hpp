@@ -26,11 +26,11 @@ struct RudeState {
     InputWait on_input_wait;
 };
 
-// Runs the program to its end. Returns 0 after QUIt or END (the table
+// Runs the program to its end. The banner's bottom border shows the path of
+// the TB-PLOT.CFG being edited. Returns 0 after QUIt or END (the table
 // stored); throws ExitRequest for every other end: status 2 when the
-// command window cannot be opened, TB-PLOT.CFG cannot be read or the table
-// cannot be stored, status 0 when the user declines creating the file or
-// creating it fails.
+// command window cannot be opened, TB-PLOT.CFG cannot be read, created or
+// stored, status 0 when the user declines creating the file.
 int run_rude(RudeState& state);
 
 }  // namespace tb::rude

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/replacement_file.hpp"
+#include "common/same_file.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/reader.hpp"
 #include "dad/text_form.hpp"
@@ -60,6 +61,10 @@ bool read_file(const char* path, std::string& out) {
 }
 
 int assemble_file(const char* in_path, const char* out_path) {
+    if (tb::is_same_file(in_path, out_path)) {
+        std::fprintf(stderr, "dadtool: %s is the input file %s: it is not written over\n", out_path, in_path);
+        return 2;
+    }
     std::string source;
     if (!read_file(in_path, source)) {
         std::fprintf(stderr, "dadtool: %s: %s\n", in_path, std::strerror(errno));

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/same_file.hpp"
 #include "zavi/convert_file.hpp"
 #include "zavi/converter.hpp"
 #include "zavi/host_text.hpp"
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     }
     const char* in = argv[1];
     const std::string out = argv[2];
-    const int fd = ::open(in, O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO named as input is refused below rather than waited on.
+    const int fd = ::open(in, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, std::strerror(errno));
         return kFailure;
@@ -46,6 +48,13 @@ int main(int argc, char** argv) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fprintf(stderr, "zavi2dad: %s is not a regular file\n", in);
+        ::close(fd);
+        return kFailure;
+    }
+    // The output takes its name's place only when complete, but then the
+    // host file would be gone.
+    if (tb::is_same_file(fd, out)) {
+        std::fprintf(stderr, "zavi2dad: %s is the input file %s: it is not written over\n", out.c_str(), in);
         ::close(fd);
         return kFailure;
     }
@@ -67,16 +76,14 @@ int main(int argc, char** argv) {
         settings.sheet = *sheet;
     }
 
-    tb::zavi::ConversionResult result = tb::zavi::convert_host_file(fd, out, settings);
+    tb::zavi::ConversionResult result = tb::zavi::convert_host_file(fd, in, out, settings);
     ::close(fd);
     if (result.dad_fd < 0) {
         std::fprintf(stderr, "zavi2dad: %s cannot be converted:\n%s", in, joined(result.messages).c_str());
         return kFailure;
     }
     ::close(result.dad_fd);
-    for (const tb::zavi::Diagnostic& d : result.conversion.diagnostics)
-        std::fprintf(stderr, "zavi2dad: %s:%ld: warning: %s\n", in, d.line, d.message.c_str());
-    if (result.conversion.diagnostics_dropped > 0)
-        std::fprintf(stderr, "zavi2dad: %s: %ld more warnings not shown\n", in, result.conversion.diagnostics_dropped);
+    for (const std::string& line : tb::zavi::warning_lines(result.conversion, in))
+        std::fprintf(stderr, "zavi2dad: %s", line.c_str());
     return 0;
 }

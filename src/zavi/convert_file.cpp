@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/replacement_file.hpp"
+#include "common/same_file.hpp"
 #include "common/write_all.hpp"
 #include "zavi/converter.hpp"
 #include "zavi/option_block.hpp"
@@ -32,9 +33,15 @@ std::string dad_file_name(std::string_view name) {
     return out;
 }
 
-ConversionResult convert_host_file(int host_fd, const std::string& dad_name, ConvertSettings settings,
-                                   const ConsoleWrite& console) {
+ConversionResult convert_host_file(int host_fd, const std::string& host_name, const std::string& dad_name,
+                                   ConvertSettings settings, const ConsoleWrite& console) {
     ConversionResult result;
+    // The DAD file would take the host file's place (a link, or a name that
+    // reaches it another way): the drawing would be lost.
+    if (is_same_file(host_fd, dad_name)) {
+        result.messages = {formatted(kOverwritesInputFormat, dad_name, host_name), std::string(kPlotAborted)};
+        return result;
+    }
     HostText host(host_fd);
     hide_option_block(host);
 
@@ -61,8 +68,18 @@ ConversionResult convert_host_file(int host_fd, const std::string& dad_name, Con
     return result;
 }
 
-frontend::ConversionOutcome convert_zavi_job(frontend::ConversionJob& job) {
-    frontend::ConversionOutcome outcome;
+std::vector<std::string> warning_lines(const Conversion& conversion, std::string_view file) {
+    std::vector<std::string> lines;
+    const std::string name(file);
+    for (const Diagnostic& d : conversion.diagnostics)
+        lines.push_back(name + ":" + std::to_string(d.line) + ": warning: " + d.message + "\n");
+    if (conversion.diagnostics_dropped > 0)
+        lines.push_back(name + ": " + std::to_string(conversion.diagnostics_dropped) + " more warnings not shown\n");
+    return lines;
+}
+
+ConversionOutcome convert_zavi_job(ConversionJob& job) {
+    ConversionOutcome outcome;
     const std::string name = dad_file_name(job.plot_file_name);
 
     ConvertSettings settings;
@@ -79,15 +96,16 @@ frontend::ConversionOutcome convert_zavi_job(frontend::ConversionJob& job) {
         // Whatever the stream has buffered is of no use: the file is read
         // again from its start through its descriptor.
         std::fflush(job.host);
-        result = convert_host_file(::fileno(job.host), name, settings, write);
+        result = convert_host_file(::fileno(job.host), job.plot_file_name, name, settings, write);
         std::fclose(job.host);
         job.host = nullptr;
     } else {
         result.messages = {formatted(kCreateFailedFormat, name), std::string(kPlotAborted)};
     }
+    outcome.warnings = warning_lines(result.conversion, job.plot_file_name);
     if (result.dad_fd < 0) {
         outcome.messages = std::move(result.messages);
-        outcome.exit_status = 0;
+        outcome.exit_status = kConversionFailedStatus;
         return outcome;
     }
     outcome.converted = true;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/convert_seam.hpp"
+#include "zavi/conversion_job.hpp"
 #include "zavi/converter.hpp"
 
 namespace tb::zavi {
@@ -20,18 +20,24 @@ struct ConversionResult {
     std::vector<std::string> messages;  // not converted: the lines to print
 };
 
-// Converts the host file open on HOST_FD (read from its start, in constant
-// memory; an option block at its head is read as comments) into the DAD
-// file DAD_NAME. SETTINGS.open_output is the converter's own. On failure
-// DAD_NAME is left as it was.
-ConversionResult convert_host_file(int host_fd, const std::string& dad_name, ConvertSettings settings,
-                                   const ConsoleWrite& console = {});
+// Converts the host file HOST_NAME open on HOST_FD (read from its start, in
+// constant memory; an option block at its head is read as comments) into
+// the DAD file DAD_NAME. SETTINGS.open_output is the converter's own. On
+// failure DAD_NAME is left as it was; a DAD_NAME that reaches the host file
+// itself is refused.
+ConversionResult convert_host_file(int host_fd, const std::string& host_name, const std::string& dad_name,
+                                   ConvertSettings settings, const ConsoleWrite& console = {});
+
+// The diagnostics of CONVERSION as lines "FILE:LINE: warning: TEXT\n", and
+// one line more when some were only counted.
+std::vector<std::string> warning_lines(const Conversion& conversion, std::string_view file);
 
 // tb-vaze's call: converts JOB's host file (closed afterwards; JOB.host
 // becomes null) into the DAD file named after JOB.plot_file_name, which then
 // holds that name. Progress goes to JOB.console when JOB.display_flag is
-// non-zero. Converted: the DAD file open for update at its end. Not
-// converted: the converter's messages and exit status 0.
-frontend::ConversionOutcome convert_zavi_job(frontend::ConversionJob& job);
+// non-zero. Converted: the DAD file open for update at its end, and the
+// warnings. Not converted: the converter's messages and
+// kConversionFailedStatus.
+ConversionOutcome convert_zavi_job(ConversionJob& job);
 
 }  // namespace tb::zavi

@@ -19,6 +19,7 @@ inline constexpr std::string_view kTransformAllocation = "Allocation error in tr
 
 // Our own, for failures the host format leaves open.
 inline constexpr const char* kWriteFailedFormat = "Failed to write output file %s: %s\n";
+inline constexpr const char* kOverwritesInputFormat = "Output file %s would overwrite the input file %s.\n";
 inline constexpr std::string_view kReadFailedPrefix = "Failed to read plotfile: ";
 inline constexpr std::string_view kOutputTooLarge = "Converted plotfile exceeds the output limit.\n";
 

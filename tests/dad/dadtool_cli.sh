@@ -68,5 +68,17 @@ grep -q 'cut.dad: record at byte 136: truncated' err.txt || fail "damaged dump m
 dadtool dump missing.dad >/dev/null 2>&1
 [ $? -eq 2 ] || fail "missing file: status not 2"
 
+# asm asked to write over its own source, by name or through a link: refused
+# by name, the source kept.
+cp src.txt self.txt
+ln -s self.txt self-link.dad
+for target in self.txt self-link.dad; do
+    dadtool asm self.txt "$target" 2>err.txt
+    [ $? -eq 2 ] || fail "asm over its source ($target): status not 2"
+    grep -qx "dadtool: $target is the input file self.txt: it is not written over" err.txt ||
+        fail "asm over its source ($target): message $(cat err.txt)"
+    cmp -s src.txt self.txt || fail "asm over its source ($target): source changed"
+done
+
 [ $failures -eq 0 ] && echo "dadtool_cli: all passed"
 exit $failures

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "dad/writer.hpp"
 #include "frontend/link_block.hpp"
@@ -48,18 +49,20 @@ TEST_F(VazeBatch, WritesTheHeaderOfThePlotterAndHandsOverWithoutRestart) {
 TEST_F(VazeBatch, RefusalsAndTheirMessages) {
     test::write_file(home_ / "demo.dad", test::dad_plot());
     test::write_file(home_ / "upper.DAD", test::dad_plot());
+    ASSERT_EQ(::mkfifo((home_ / "fifo.tbx").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string output;
     } cases[] = {
-        {{"batch", "demo"}, 0, "Usage : tb-vaze batch <filename> <plotter no.>\n\n"},
-        {{"batch"}, 0, "Usage : tb-vaze batch <filename> <plotter no.>\n\n"},
-        {{"batch", "demo", "4"}, 0, "\nPlotter number 4 not configured\nPlot aborted\n\n"},
-        {{"batch", "demo", "x"}, 0, "\nPlotter number 0 not configured\nPlot aborted\n\n"},
-        {{"batch", "nothere", "1"}, 0, "Plotfile not found.\nPlot aborted.\n"},
-        {{"batch", "upper.DAD", "1"}, 0, "Plotfile corrupt.\nPlot aborted.\n"},  // a host file, no GLO
-        {{"batch", std::string(70, 'n'), "1"}, 0,
+        {{"batch", "demo"}, 2, "Usage : tb-vaze batch <filename> <plotter no.>\n\n"},
+        {{"batch"}, 2, "Usage : tb-vaze batch <filename> <plotter no.>\n\n"},
+        {{"batch", "demo", "4"}, 2, "\nPlotter number 4 not configured\nPlot aborted\n\n"},
+        {{"batch", "demo", "x"}, 2, "\nPlotter number 0 not configured\nPlot aborted\n\n"},
+        {{"batch", "nothere", "1"}, 2, "Plotfile not found.\nPlot aborted.\n"},
+        {{"batch", "upper.DAD", "1"}, 2, "Plotfile corrupt.\nPlot aborted.\n"},  // a host file, no GLO
+        {{"batch", "fifo.tbx", "1"}, 2, "Plotfile not found.\nPlot aborted.\n"},   // refused, not waited on
+        {{"batch", std::string(70, 'n'), "1"}, 2,
          "Plotfile name " + std::string(70, 'n') + " is too long (at most 63 characters).\nPlot aborted.\n"},
     };
     for (const Case& c : cases) {
@@ -103,7 +106,7 @@ TEST_F(VazeBatch, DadFileWithoutSpoolHeaderGetsOneInFrontAndKeepsItsRecordsAndMo
     // A DAD file without a plot size is still refused, and left alone.
     const std::string no_size = bare.substr(0, 12);
     test::write_file(home_ / "bare.dad", no_size);
-    EXPECT_EQ(run({"batch", "bare", "2"}), 0);
+    EXPECT_EQ(run({"batch", "bare", "2"}), 2);
     EXPECT_EQ(output_, "Plotfile corrupt.\nPlot aborted.\n");
     EXPECT_EQ(test::read_file(home_ / "bare.dad"), no_size);
 }
@@ -167,17 +170,45 @@ TEST_F(VazeBatch, ConverterFailureEndsTheRunWithItsMessagesAndNoHandOver) {
     test::write_file(home_ / "demo.tbx", kDrawing);
     test::fs::create_directory(home_ / "demo.dad");
     const std::string messages = "Failed to create output file demo.dad\n.Plot aborted.\n";
-    EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 0);
+    EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 2);
     EXPECT_EQ(output_, messages);
     EXPECT_FALSE(exec_);
 
     // In link mode the option block has been taken by then; the drawing is kept.
     test::write_file(home_ / "demo.tbx", "COP 2\nEND\n" + kDrawing);
-    EXPECT_EQ(run({"tbxlink", "demo"}), 0);
+    EXPECT_EQ(run({"tbxlink", "demo"}), 2);
     EXPECT_EQ(output_, messages);
     EXPECT_FALSE(exec_);
     EXPECT_EQ(test::read_file(home_ / "demo.tbx"), "COM  \nCOM\n" + kDrawing);
     EXPECT_TRUE(test::fs::is_directory(home_ / "demo.dad"));
+}
+
+// What the converter reads in a way the host format leaves open is a
+// warning beside the console texts in batch and link modes, naming the line;
+// the console shows only the Part's texts. A DAD name that reaches the host
+// file itself is refused, and the host file kept.
+TEST_F(VazeBatch, ConverterWarningsAndAHostFileThatWouldBeOverwritten) {
+    const std::string text = "GLO  0 841 594\nLI  1 x 2 3\nEN\n";
+    const std::string warning = ": warning: LI record: field 2 is not a number; it and the fields after it read as 0\n";
+    test::write_file(home_ / "demo.tbx", text);
+    EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 0);
+    EXPECT_EQ(diagnostics_, std::vector<std::string>{"demo.tbx:2" + warning});
+    EXPECT_EQ(output_, "");
+    ASSERT_TRUE(exec_);
+
+    // The lines of the option block count.
+    test::write_file(home_ / "demo.tbx", "COP 2\nEND\n" + text);
+    EXPECT_EQ(run({"tbxlink", "demo"}), 0);
+    EXPECT_EQ(diagnostics_, std::vector<std::string>{"demo.tbx:4" + warning});
+    EXPECT_EQ(output_, "");
+
+    test::fs::remove(home_ / "demo.dad");
+    test::fs::create_symlink("demo.tbx", home_ / "demo.dad");
+    test::write_file(home_ / "demo.tbx", text);
+    EXPECT_EQ(run({"batch", "demo.tbx", "2"}), 2);
+    EXPECT_EQ(output_, "Output file demo.dad would overwrite the input file demo.tbx.\nPlot aborted.\n");
+    EXPECT_FALSE(exec_);
+    EXPECT_EQ(test::read_file(home_ / "demo.tbx"), text);
 }
 
 // A stand-in for the converter: writes NAME.dad with a placeholder header
@@ -290,7 +321,7 @@ TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
         {"DEV 0 SLAVE 2 0", "", 2,
          "\n\nSystem configuration file TB-PLOT.CFG not found.\nTB-PLOT aborted - returning to DOS.\n\n"
          "Run TB-RUDE to configure system.\n\nPress any key to continue...\n\n"},
-        {"DEV 0 SLAVE 9 0", kPlotters, 0,
+        {"DEV 0 SLAVE 9 0", kPlotters, 2,
          "\nPlotter number 9 not configured\nPlot aborted.\n\nPress any key to continue...\n\n"},
         {"DEV 0 PLOTTER 0 6", kPlotters, 2,
          "\nPort number 6 of the DEV line out of range 0 to 5\nPlot aborted.\n\nPress any key to continue...\n\n"},

@@ -3,6 +3,8 @@
 // Window and the marking of a rejected line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "frontend/vaze_texts.hpp"
 #include "vaze_fixture.hpp"
 
@@ -164,18 +166,36 @@ TEST_F(VazeCommands, FileSelectsResetsAndRefuses) {
     test::write_file(home_ / "nosize.dad", test::dad_plot().substr(0, 4 + 4 * 23 + 12));
     const std::string long_name(60, 'n');
     test::write_file(home_ / (long_name + ".dad"), test::dad_plot());
+    // A FIFO or a device is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((home_ / "pipe.tbx").c_str(), 0600), 0);
+    test::fs::create_symlink("/dev/zero", home_ / "device.dad");
     EXPECT_EQ(dialogue("FIL\nxFIL nothere\nxFIL upper.DAD\nxFIL nosize.dad\nx"
-                       "FIL " + long_name + "\nxFIL demo\nEND\n"),
+                       "FIL " + long_name + "\nxFIL pipe.tbx\nxFIL device\nxFIL demo\nEND\n"),
               0);
     EXPECT_EQ(errors(), shown_codes({kFilenameExpected, kFileNotFound, kNotPlotfile, kNotPlotfile,
-                                     kFileNotFound}));
+                                     kNameTooLongError, kFileNotFound, kFileNotFound}));
     ASSERT_TRUE(exec_);
     EXPECT_EQ(exec_->back(), "demo.dad");
 
-    // A failed FILe leaves no plot file selected.
-    EXPECT_EQ(dialogue("FIL demo\nFIL nothere\nxEND\n"), 0);
-    EXPECT_FALSE(exec_);
-    EXPECT_EQ(output_, "\n\nNo plotfile specified - returning to DOS.\n\n");
+    // A failed FILe leaves no plot file selected, and so does one without a
+    // name (after the warning that the file is dropped).
+    for (const char* keys : {"FIL demo\nFIL nothere\nxEND\n", "FIL demo\nPAG 2\nFIL\nxxEND\n"}) {
+        EXPECT_EQ(dialogue(keys), 0) << keys;
+        EXPECT_FALSE(exec_) << keys;
+        EXPECT_EQ(output_, "\n\nNo plotfile specified - returning to DOS.\n\n") << keys;
+    }
+    EXPECT_EQ(with_title(" TAMBRIX PLOT Warning Window ").size(), 1u);
+}
+
+// Nothing is drawn when standard output is not a terminal (as here): each
+// Error Window's text also goes to the diagnostic lines.
+TEST_F(VazeCommands, ErrorTextsAreDiagnosticsWhenNothingIsDrawn) {
+    EXPECT_EQ(dialogue("bogus\nxPAG 2\nxQUIT\n"), 0);
+    EXPECT_EQ(diagnostics_,
+              (std::vector<std::string>{
+                  "\"bogus\": Input error     : input not recognised - command ignored\n",
+                  "\"PAG 2\": Input error     : plotfile must be specified before using this command - "
+                  "command ignored\n"}));
 }
 
 TEST_F(VazeCommands, DadFileWithoutSpoolHeaderGetsOneInFrontOfItsRecords) {

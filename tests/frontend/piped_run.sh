@@ -26,11 +26,11 @@ chmod +x bin/tb-plot
 ln -s "$vaze" bin/tb-vaze
 export TB_TEST_DIR="$dir"
 
-# run ARGS...: keys from $keys; output in out, status in $status.
+# run ARGS...: keys from $keys; output in out, diagnostics in err, status in $status.
 run() {
     status=0
     rm -f tb-plot.calls
-    printf "$keys" | PATH="$dir/bin" "$vaze" "$@" >out 2>&1 || status=$?
+    printf "$keys" | PATH="$dir/bin" "$vaze" "$@" >out 2>err || status=$?
 }
 header() { "$dist/dadtool" dump demo.dad | head -n 1; }
 
@@ -61,15 +61,27 @@ run batch demo 1
 [ "$(cat tb-plot.calls)" = "demo.dad" ] || fail "batch: tb-plot got $(cat tb-plot.calls)"
 [ "$(header)" = "1000 23 1 0 -1 0 0 -100 0 -1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" ] || fail "batch: header $(header)"
 run batch demo 3
+[ "$status" = 2 ] || fail "batch 3: status $status"
 [ "$(cat out)" = "$(printf '\nPlotter number 3 not configured\nPlot aborted')" ] || fail "batch 3: $(cat out)"
 [ ! -e tb-plot.calls ] || fail "batch 3 ran tb-plot"
+
+# Nothing is drawn on a pipe: what the Error Windows say goes to standard
+# error, one line each, and the dialogue goes on.
+keys='FIL nothere\nxPAG 2\nxQUIT\n'
+run
+[ "$status" = 0 ] || fail "errors: status $status"
+[ "$(cat err)" = "$(printf '%s\n' \
+    'tb-vaze: "FIL nothere": Plotfile error  : file not found - command ignored' \
+    'tb-vaze: "PAG 2": Input error     : plotfile must be specified before using this command - command ignored')" ] ||
+    fail "errors: $(cat err)"
 
 # No engine anywhere.
 rm bin/tb-plot
 keys='FIL demo\nEND\n'
 run
-[ "$status" = 0 ] || fail "no engine: status $status"
+[ "$status" = 1 ] || fail "no engine: status $status"
 [ "$(cat out)" = "Scheduling error" ] || fail "no engine: $(cat out)"
+grep -q '^tb-vaze: cannot start tb-plot: .' err || fail "no engine: reason $(cat err)"
 
 # No TB-PLOT.CFG.
 rm tb-plot.cfg

@@ -146,8 +146,9 @@ TEST_F(VazeStartup, FailedExecutionOfTheEngineIsASchedulingError) {
     set_cfg(kTwo);
     test::write_file(home_ / "demo.dad", test::dad_plot());
     exec_fails_ = true;
-    EXPECT_EQ(run({"start"}, "FIL demo\nEND\n"), 0);
+    EXPECT_EQ(run({"start"}, "FIL demo\nEND\n"), 1);
     EXPECT_EQ(output_, "\n\nStarting plot\n\nScheduling error\n");
+    EXPECT_EQ(diagnostics_, std::vector<std::string>{"cannot start tb-plot: not found\n"});
 }
 
 TEST_F(VazeStartup, EveryRunStartsFromTheDefaults) {

@@ -109,6 +109,8 @@ protected:
                 if (exec_fails_) *why = "not found";
                 return !exec_fails_;
             };
+            diagnostics_.clear();
+            state.diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
             if (converter_) {
                 state.converter_available = [] { return true; };
                 state.convert = converter_;
@@ -157,6 +159,7 @@ protected:
     std::vector<TextScreen> waits_;
     TextScreen final_;
     std::string output_;
+    std::vector<std::string> diagnostics_;           // the lines beside the console texts
     std::optional<std::vector<std::string>> exec_;  // program name, then its arguments
     bool exec_fails_ = false;
     std::function<frontend::ConversionOutcome(frontend::ConversionJob&)> converter_;

@@ -35,15 +35,17 @@ check "current directory first" \
     "$(cond [ "$(cat calls)" = "./tb-vaze|tbxlink|name with blanks.tbx|passed-on|" ])"
 rm -f tb-vaze calls
 
-# Nowhere to be found, or found but not executable: the message, status 0.
+# Nowhere to be found, or found but not executable: the message on standard
+# output, the reason on standard error, status 1.
 printf 'Scheduling error\n' >want
 cp bin/tb-vaze noexec/tb-vaze
 chmod -x noexec/tb-vaze
 for dir in empty noexec; do
     status=0
-    PATH="$work/$dir" "$link" demoplot >out 2>&1 || status=$?
-    check "scheduling error ($dir): status 0" "$(cond [ $status -eq 0 ])"
+    PATH="$work/$dir" "$link" demoplot >out 2>err || status=$?
+    check "scheduling error ($dir): status 1" "$(cond [ $status -eq 1 ])"
     check "scheduling error ($dir): the message" "$(cond cmp -s out want)"
+    check "scheduling error ($dir): the reason" "$(cond grep -q '^hostlink: cannot start tb-vaze: .' err)"
 done
 
 # Without a name (none, or an empty one) tb-vaze is not started.

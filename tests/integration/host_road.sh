@@ -73,12 +73,12 @@ check "batch: hpgl01.out written" "$(cond [ -s hpgl01.out ])"
 check "batch: hp2xx reads hpgl01.out" "$(cond hp2xx_reads hpgl01.out)"
 rm -f demoplot.dad hpgl01.out*
 
-# 4. The DAD file cannot be created: the converter's messages, status 0, and
+# 4. The DAD file cannot be created: the converter's messages, status 2, and
 # tb-plot never runs.
 mkdir demoplot.dad
 status=0
 hostlink demoplot </dev/null >out.txt 2>&1 || status=$?
-check "failed conversion: exits 0" "$(cond [ $status -eq 0 ])"
+check "failed conversion: exits 2" "$(cond [ $status -eq 2 ])"
 printf 'Failed to create output file demoplot.dad\n.Plot aborted.\n' >want.txt
 check "failed conversion: the converter's messages" "$(cond cmp -s out.txt want.txt)"
 check "failed conversion: nothing plotted" "$(cond [ ! -e hpgl01.out ])"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "rude_fixture.hpp"
@@ -35,6 +36,41 @@ TEST_F(RudeStartup, BannerAndCommandWindow) {
     EXPECT_EQ(s.cursor_row(), 13);
 }
 
+// The banner's bottom border names the file being edited, wherever it was
+// found or made, its start cut off when the path is too long for the border.
+TEST_F(RudeStartup, BannerShowsThePathOfTheFileBeingEdited) {
+    const fs::path deep = home_ / "bin" / std::string(70, 'd');
+    const std::string cut = (deep / "tb-plot.cfg").string();
+    struct Case {
+        std::string where;     // where tb-plot.cfg is put; empty: none, made at start-up
+        std::string keys;
+        std::string shown;     // expected between the blanks in the border
+    } cases[] = {
+        {"tb-plot.cfg", "QUIT\n", (home_ / "tb-plot.cfg").string()},
+        {"bin/tb-plot.cfg", "QUIT\n", (home_ / "bin" / "tb-plot.cfg").string()},
+        {"", "y\n\nQUIT\n", (home_ / "tb-plot.cfg").string()},
+        {"deep", "QUIT\n", "..." + cut.substr(cut.size() - 71)},
+    };
+    std::optional<test::ScopedEnv> path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove(home_ / "tb-plot.cfg");
+        fs::remove(home_ / "bin" / "tb-plot.cfg");
+        if (c.where == "deep") {
+            fs::create_directories(deep);
+            write_file(deep / "tb-plot.cfg", "1\n0 -1 0\n");
+            path.emplace("PATH", deep.string());
+        } else if (!c.where.empty()) {
+            write_file(home_ / c.where, "1\n0 -1 0\n");
+        }
+        waits_.clear();
+        EXPECT_EQ(run(c.keys), 0);
+        const std::string border = row_text(waits_.back(), 10);
+        EXPECT_NE(border.find("═ " + c.shown + " ═"), std::string::npos) << border;
+        EXPECT_NE(row_text(waits_.back(), 0).find("═ TAMBRIX RUDE, Version 1.1 ═"), std::string::npos);
+    }
+}
+
 TEST_F(RudeStartup, DecliningCreationEndsWithoutAFile) {
     for (const char* answer : {"N\n", "no\n", "\n", " y\n", ""}) {
         SCOPED_TRACE(answer);
@@ -68,7 +104,7 @@ TEST_F(RudeStartup, AgreeingCreatesTheDefaultFileWhichQuitKeeps) {
 TEST_F(RudeStartup, CreationThatFailsSaysSoAndLeavesWhatIsThere) {
     // A dangling link: nothing to read, and nothing may be written through it.
     fs::create_symlink(home_ / "elsewhere" / "tb-plot.cfg", home_ / "tb-plot.cfg");
-    EXPECT_EQ(run("y\n\n"), 0);
+    EXPECT_EQ(run("y\n\n"), 2);
     EXPECT_EQ(output_.rfind("\n\nFailed to create configuration file - returning to DOS.\n\n", 0), 0u) << output_;
     EXPECT_NE(output_.find("File exists"), std::string::npos) << output_;
     EXPECT_TRUE(fs::is_symlink(home_ / "tb-plot.cfg"));

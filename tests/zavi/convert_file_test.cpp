@@ -45,14 +45,14 @@ TEST(ZaviConvertFile, DadFileNames) {
 TEST(ZaviConvertFile, ConvertsIntoAnOpenDadFileAndClosesTheHostFile) {
     fs::create_directories("cf");
     const std::string text = "GLO 0 100 50\nPE  2\nLI  10 10 20 10\nEN\n";
-    tb::frontend::ConversionJob job;
+    tb::zavi::ConversionJob job;
     job.host = host_file("cf/plot.tbx", text);
     ASSERT_NE(job.host, nullptr);
     std::fseek(job.host, 7, SEEK_SET);  // the converter rewinds
     job.plot_file_name = "cf/plot.tbx";
     job.sheet_width = 100;
     job.sheet_height = 50;
-    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
     ASSERT_TRUE(out.converted);
     EXPECT_EQ(job.host, nullptr);
     EXPECT_EQ(job.plot_file_name, "cf/plot.dad");
@@ -77,12 +77,12 @@ TEST(ZaviConvertFile, BigFileConvertsAsInMemory) {
         if (i % 5000 == 4999) text += "PA  " + std::to_string(i / 5000 + 2) + "\n";
     }
     fs::create_directories("cf");
-    tb::frontend::ConversionJob job;
+    tb::zavi::ConversionJob job;
     job.host = host_file("cf/big.tbx", text);
     job.plot_file_name = "cf/big.tbx";
     job.sheet_width = 420;
     job.sheet_height = 297;
-    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
     ASSERT_TRUE(out.converted);
     ::close(out.dad_fd);
     const std::string dad = file_bytes("cf/big.dad");
@@ -97,12 +97,12 @@ TEST(ZaviConvertFile, ProgressGoesToTheConsoleOnlyWithTheDisplayFlag) {
     {
         tb::Console console(fds[0], fds[1]);
         for (int flag : {0, 1}) {
-            tb::frontend::ConversionJob job;
+            tb::zavi::ConversionJob job;
             job.console = &console;
             job.display_flag = flag;
             job.host = host_file("cf/p.tbx", "GLO 0 10 10\n");
             job.plot_file_name = "cf/p.tbx";
-            const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+            const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
             ASSERT_TRUE(out.converted);
             ::close(out.dad_fd);
         }
@@ -119,13 +119,13 @@ TEST(ZaviConvertFile, ProgressGoesToTheConsoleOnlyWithTheDisplayFlag) {
 }
 
 TEST(ZaviConvertFile, FileThatCannotBeCreated) {
-    tb::frontend::ConversionJob job;
+    tb::zavi::ConversionJob job;
     job.host = host_file("cf_host.tbx", "GLO 0 10 10\n");
     job.plot_file_name = "no/such/dir/plot.tbx";
-    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
     EXPECT_FALSE(out.converted);
     EXPECT_EQ(job.host, nullptr);
-    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.exit_status, 2);
     EXPECT_EQ(out.messages, (std::vector<std::string>{"Failed to create output file no/such/dir/plot.dad\n.",
                                                       "Plot aborted.\n"}));
 }
@@ -147,11 +147,11 @@ TEST(ZaviConvertFile, FailedConversionKeepsTheEarlierDadFile) {
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit{100000, 100000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        tb::frontend::ConversionJob job;
+        tb::zavi::ConversionJob job;
         job.host = std::fopen("keep/plot.tbx", "r");
         job.plot_file_name = "keep/plot.tbx";
         job.sheet_width = job.sheet_height = 1000;
-        const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+        const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
         const bool as_expected =
             !out.converted && out.messages.size() == 2 &&
             out.messages[0] == "Failed to write output file keep/plot.dad: File too large\n" &&
@@ -177,12 +177,12 @@ TEST(ZaviConvertFile, ConversionReplacesTheEarlierDadFile) {
     std::ofstream("again/plot.dad", std::ios::binary) << "an earlier plot";
     fs::permissions("again/plot.dad", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const std::string text = "GLO 0 100 50\nLI  1 1 2 2\n";
-    tb::frontend::ConversionJob job;
+    tb::zavi::ConversionJob job;
     job.host = host_file("again/plot.tbx", text);
     job.plot_file_name = "again/plot.tbx";
     job.sheet_width = 100;
     job.sheet_height = 50;
-    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
     ASSERT_TRUE(out.converted);
     ::close(out.dad_fd);
     EXPECT_EQ(file_bytes("again/plot.dad"), convert_host_text(text, test::settings_for(text)).dad);
@@ -210,11 +210,11 @@ TEST(ZaviOptionBlock, IsFoundUpToItsEndLineAndReadAsComments) {
     // Converted from a file, the block draws nothing: the same records as
     // the file without it.
     fs::create_directories("cf");
-    tb::frontend::ConversionJob job;
+    tb::zavi::ConversionJob job;
     job.host = host_file("cf/linked.tbx", text);
     job.plot_file_name = "cf/linked.tbx";
     job.sheet_width = job.sheet_height = 10;
-    const tb::frontend::ConversionOutcome out = convert_zavi_job(job);
+    const tb::zavi::ConversionOutcome out = convert_zavi_job(job);
     ASSERT_TRUE(out.converted);
     ::close(out.dad_fd);
     const std::string plain = "GLO 0 10 10\nLI  1 1 2 2\nEN\n";

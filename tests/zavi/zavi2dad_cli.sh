@@ -78,4 +78,24 @@ if [ ! -w ro ]; then
 fi
 chmod 755 ro
 
+# Output named as the input itself, or through a link to it: refused by
+# name, the host file kept.
+cp bad.tbx self.tbx
+ln -s self.tbx self-link.dad
+for target in self.tbx self-link.dad; do
+    status=0
+    "$dist/zavi2dad" self.tbx "$target" 2>err.txt || status=$?
+    check "$target over its input: status 2" "$(cond [ $status -eq 2 ])"
+    check "$target over its input: named" \
+        "$(cond grep -q "^zavi2dad: $target is the input file self.tbx: it is not written over$" err.txt)"
+    check "$target over its input: host file kept" "$(cond cmp -s bad.tbx self.tbx)"
+done
+
+# A FIFO as input is refused at once instead of waited on.
+mkfifo fifo.tbx
+status=0
+timeout 10 "$dist/zavi2dad" fifo.tbx fifo.dad 2>err.txt || status=$?
+check "FIFO input: status 2" "$(cond [ $status -eq 2 ])"
+check "FIFO input: named" "$(cond grep -q '^zavi2dad: fifo.tbx is not a regular file$' err.txt)"
+
 [ $fails -eq 0 ]
