@@ -53,7 +53,7 @@ std::optional<LoadFailure> read_fonts(std::FILE* file, FontSet& fonts) {
 
 std::optional<LoadFailure> load_fonts(FontSet& fonts) {
     FilePtr f(path_search_open(kFontFileName, "rb"));
-    if (!f) return LoadFailure{{std::string("Failed to open font data file ") + kFontFileName + "\n"}, 0};
+    if (!f) return LoadFailure{{std::string("Failed to open font data file ") + kFontFileName + "\n"}, 2};
     return read_fonts(f.get(), fonts);
 }
 

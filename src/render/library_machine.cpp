@@ -92,7 +92,7 @@ std::optional<LoadFailure> LibraryMachine::load_bytes(std::string_view bytes) {
 
     auto fail = [this](const char* text) {
         free();
-        return LoadFailure{{text}, 0};
+        return LoadFailure{{text}, 2};
     };
     if (!allocate([&] { data_.reserve(static_cast<size_t>(h.data_bytes)); }))
         return fail("Subroutine data memory allocation failure\n");

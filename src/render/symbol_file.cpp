@@ -40,7 +40,7 @@ std::optional<LoadFailure> read_symbols(std::FILE* file, SymbolFile& s) {
         s.words.resize(static_cast<size_t>(l));
     } catch (const std::bad_alloc&) {
         s = SymbolFile{};
-        return LoadFailure{{"Memory allocation failure\n"}, 0};
+        return LoadFailure{{"Memory allocation failure\n"}, 2};
     }
     for (int16_t& w : s.words) {
         if (!read_le16(file, w)) {
@@ -53,7 +53,7 @@ std::optional<LoadFailure> read_symbols(std::FILE* file, SymbolFile& s) {
 
 std::optional<LoadFailure> load_symbols(SymbolFile& symbols) {
     FilePtr f(path_search_open(kSymbolFileName, "rb"));
-    if (!f) return LoadFailure{{std::string("Failed to open symbol file ") + kSymbolFileName + "\n"}, 0};
+    if (!f) return LoadFailure{{std::string("Failed to open symbol file ") + kSymbolFileName + "\n"}, 2};
     return read_symbols(f.get(), symbols);
 }
 

@@ -48,13 +48,13 @@ private:
     std::string saved_;
 };
 
-TEST(FontLoading, MissingFileEndsTheRunWithStatusZero) {
+TEST(FontLoading, MissingFileEndsTheRunWithStatusTwo) {
     PathWithoutData path;
     FontSet fonts;
     auto f = load_fonts(fonts);
     ASSERT_TRUE(f.has_value());
     EXPECT_EQ(f->lines, (std::vector<std::string>{"Failed to open font data file tb-plot.fnt\n"}));
-    EXPECT_EQ(f->status, 0);
+    EXPECT_EQ(f->status, 2);
 
     testing::FakeHost host;
     Renderer renderer(host);
@@ -62,7 +62,7 @@ TEST(FontLoading, MissingFileEndsTheRunWithStatusZero) {
         renderer.load_fonts_and_symbols();
         FAIL() << "no ExitRequest";
     } catch (const ExitRequest& e) {
-        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(e.status, 2);
     }
     EXPECT_EQ(host.failed_lines, f->lines);
 }
@@ -99,7 +99,7 @@ TEST(SymbolLoading, MissingAndDamagedFiles) {
         auto f = load_symbols(s);
         ASSERT_TRUE(f.has_value());
         EXPECT_EQ(f->lines, (std::vector<std::string>{"Failed to open symbol file tb-plot.dat\n"}));
-        EXPECT_EQ(f->status, 0);
+        EXPECT_EQ(f->status, 2);
     }
     std::string good = dist_file("tb-plot.dat");
     for (size_t cut : {size_t{0}, size_t{3}, size_t{100}, good.size() - 1}) {

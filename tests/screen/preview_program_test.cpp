@@ -13,6 +13,8 @@
 #include "dad/text_form.hpp"
 #include "devices/device_test_support.hpp"
 #include "platform/video/png_file.hpp"
+#include "platform/video/png_presenter.hpp"
+#include "support/dead_display.hpp"
 
 namespace tb::screen {
 namespace {
@@ -38,9 +40,10 @@ protected:
 
     // Runs tb-plot on job.dad with KEYS (printf form) as its input; the
     // exit status, with the console output in output_.
-    int run(const std::string& keys, const std::string& adapter = "vga") {
+    // SETTINGS: more variables, "NAME=VALUE ..." as the shell takes them.
+    int run(const std::string& keys, const std::string& adapter = "vga", const std::string& settings = "TB_SCREEN=png") {
         const std::string cmd = "printf '" + keys + "' | PATH='" TB_DIST_DIR "':\"$PATH\" TB_ADAPTER=" + adapter +
-                                " TB_SCREEN=png TB_SCREEN_DIR='" + pictures().string() +
+                                " " + settings + " TB_SCREEN_DIR='" + pictures().string() +
                                 "' tb-plot job.dad > console.out 2>&1";
         const int status = std::system(cmd.c_str());
         output_ = tb::test::read_file("console.out");
@@ -120,8 +123,53 @@ TEST_F(PreviewProgramTest, PipedKeysZoomStepAndAbort) {
     EXPECT_EQ(pictures_written(), (std::vector<std::string>{"screen-001.png"}));
 }
 
+// A DISPLAY whose server does not answer: auto says so once and writes the
+// pictures; a window asked for is refused with its message and status 2.
+TEST_F(PreviewProgramTest, DeadDisplayNeverHangsThePlot) {
+    tb::test::DeadDisplay dead(tb::test::DeadDisplay::silent);
+    ASSERT_TRUE(dead.ok());
+    const std::string display = "DISPLAY=" + dead.display() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER= ";
+    ASSERT_EQ(run("", "vga", display + "TB_SCREEN=auto"), 0);
+    EXPECT_EQ(output_, "tb-plot: TB_SCREEN=auto: no window on DISPLAY=" + dead.display() +
+                           " (the display did not answer within 3 seconds); the screen is written as png pictures\n" +
+                           saved_line(1) + saved_line(2));
+    EXPECT_EQ(pictures_written(), (std::vector<std::string>{"screen-001.png", "screen-002.png"}));
+
+    fs::remove_all(pictures());
+    EXPECT_EQ(run("", "vga", display + "TB_SCREEN=window"), 2);
+    EXPECT_EQ(output_, "tb-plot: cannot open the preview window on DISPLAY=" + dead.display() +
+                           ": the display did not answer within 3 seconds\n");
+    EXPECT_TRUE(pictures_written().empty());
+}
+
+// TB_SCREEN_HELP=off keeps the help bar out of the pictures, and F1 is still
+// the help key: it does not end the page. TB_SCREEN_ASPECT=display writes
+// EGA's 640 x 350 at 640 x 480, rows repeated.
+TEST_F(PreviewProgramTest, HelpLinesAndPictureShape) {
+    const int bar_y = 33 * 14 + 1;  // in the lower help line of VGA
+    ASSERT_EQ(run("\\r\\r"), 0);
+    EXPECT_EQ(picture(1).at(0, bar_y), (video::Rgb{0xAA, 0xAA, 0xAA}));
+    fs::remove_all(pictures());
+    ASSERT_EQ(run("\\r\\r", "vga", "TB_SCREEN=png TB_SCREEN_HELP=off"), 0);
+    EXPECT_EQ(picture(1).at(0, bar_y), (video::Rgb{0, 0, 0}));
+    fs::remove_all(pictures());
+    ASSERT_EQ(run("\\033OP\\r\\r", "vga", "TB_SCREEN=png TB_SCREEN_HELP=off"), 0);
+    EXPECT_EQ(pictures_written().size(), 3u);
+    EXPECT_EQ(picture(1).at(0, bar_y), (video::Rgb{0, 0, 0}));
+    EXPECT_EQ(picture(2).at(0, bar_y), (video::Rgb{0, 0, 0}));
+
+    fs::remove_all(pictures());
+    ASSERT_EQ(run("\\r\\r", "ega"), 0);
+    const video::RgbImage grid = picture(1);
+    EXPECT_EQ(grid.height, 350);
+    fs::remove_all(pictures());
+    ASSERT_EQ(run("\\r\\r", "ega", "TB_SCREEN=png TB_SCREEN_ASPECT=display"), 0);
+    EXPECT_EQ(picture(1), video::to_display_shape(grid, 4, 3));
+    EXPECT_EQ(picture(1).height, 480);
+}
+
 TEST_F(PreviewProgramTest, NoAdapterEndsWithItsMessage) {
-    ASSERT_EQ(run("", "none"), 0);
+    ASSERT_EQ(run("", "none"), 2);
     EXPECT_EQ(output_, "No graphics apaptor detected.\nPlot aborted.\n\nPress any key to continue....\n");
     EXPECT_TRUE(pictures_written().empty());
 }

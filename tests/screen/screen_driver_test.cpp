@@ -129,7 +129,7 @@ TEST(ScreenDriverSetUp, NoAdapterEndsThePlotWithItsMessage) {
         rig.driver->open_device();
         FAIL() << "open_device returned";
     } catch (const ExitRequest& r) {
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
     }
     EXPECT_EQ(rig.harness.console.output(),
               "No graphics apaptor detected.\nPlot aborted.\n\nPress any key to continue....\n");

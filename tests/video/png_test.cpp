@@ -126,3 +126,48 @@ TEST_F(PngFiles, PresenterWithoutKeysGivesEnterAndWritesInTheCurrentDirectory) {
     fs::current_path(here);
     EXPECT_TRUE(fs::exists(dir_ / "screen-001.png"));
 }
+
+// At the display's shape every mode's picture is 4:3, each output row a
+// whole copy of one grid row, the grid rows in order, none left out.
+TEST_F(PngFiles, DisplayShapeRepeatsWholeRows) {
+    struct Case {
+        Mode mode;
+        int height;  // at the display's shape
+    };
+    for (const Case& c : {Case{Mode::ega_640x350, 480}, Case{Mode::hercules_720x348, 540},
+                          Case{Mode::cga_320x200, 240}, Case{Mode::vga_640x480, 480}}) {
+        SCOPED_TRACE(mode_info(c.mode).name);
+        const auto fb = make_framebuffer(c.mode);
+        // Each grid row gets its own pattern: row y lights pixel y mod width.
+        for (int y = 0; y < fb->height(); ++y) fb->put_pixel(y % fb->width(), y, 1);
+        const RgbImage grid = fb->to_rgb();
+        const RgbImage shaped = to_display_shape(grid, 4, 3);
+        ASSERT_EQ(shaped.width, grid.width);
+        ASSERT_EQ(shaped.height, c.height);
+        int from = 0;
+        for (int y = 0; y < shaped.height; ++y) {
+            auto row = [](const RgbImage& im, int r) {
+                const auto begin = im.rgb.begin() + static_cast<std::ptrdiff_t>(r) * im.width * 3;
+                return std::vector<uint8_t>(begin, begin + im.width * 3);
+            };
+            if (row(shaped, y) != row(grid, from)) ++from;  // the next grid row starts here
+            ASSERT_LT(from, grid.height) << y;
+            ASSERT_EQ(row(shaped, y), row(grid, from)) << y;
+        }
+        EXPECT_EQ(from, grid.height - 1);  // every grid row shown
+    }
+}
+
+TEST_F(PngFiles, PresenterWritesTheDisplayShapeWhenAsked) {
+    PlanarFramebuffer fb{Mode::ega_640x350};
+    fb.put_pixel(5, 349, 15);
+    for (PictureShape shape : {PictureShape::grid, PictureShape::display}) {
+        PngPresenter screen(dir_ / (shape == PictureShape::grid ? "grid" : "display"), nullptr,
+                            [](const std::string&) {}, shape);
+        screen.present(fb);
+        screen.wait_key();
+        const RgbImage back = read_png(screen.next_path().parent_path() / "screen-001.png");
+        EXPECT_EQ(back, shape == PictureShape::grid ? fb.to_rgb() : to_display_shape(fb.to_rgb(), 4, 3));
+        EXPECT_EQ(back.height, shape == PictureShape::grid ? 350 : 480);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "common/exit_request.hpp"
 #include "platform/video/presenter.hpp"
@@ -78,6 +79,28 @@ TEST(VideoSettings, BadValuesAreRefusedWithTheirName) {
         FAIL() << "no error";
     } catch (const tb::Error& e) {
         EXPECT_STREQ(e.what(), "TB_SCREEN=sdl: expected window, png or auto");
+    }
+}
+
+TEST(VideoSettings, HelpLinesAndPictureShape) {
+    VideoSettings s = read_video_settings(fake_env({}));
+    EXPECT_TRUE(s.help_in_pictures);
+    EXPECT_EQ(s.picture_shape, PictureShape::grid);
+    s = read_video_settings(fake_env({{"TB_SCREEN_HELP", "OFF"}, {"TB_SCREEN_ASPECT", "display"}}));
+    EXPECT_FALSE(s.help_in_pictures);
+    EXPECT_EQ(s.picture_shape, PictureShape::display);
+    s = read_video_settings(fake_env({{"TB_SCREEN_HELP", "on"}, {"TB_SCREEN_ASPECT", "Grid"}}));
+    EXPECT_TRUE(s.help_in_pictures);
+    EXPECT_EQ(s.picture_shape, PictureShape::grid);
+    for (const auto& [name, value, message] :
+         {std::tuple{"TB_SCREEN_HELP", "no", "TB_SCREEN_HELP=no: expected on or off"},
+          std::tuple{"TB_SCREEN_ASPECT", "4:3", "TB_SCREEN_ASPECT=4:3: expected grid or display"}}) {
+        try {
+            read_video_settings(fake_env({{name, value}}));
+            ADD_FAILURE() << name;
+        } catch (const tb::Error& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
     }
 }
 

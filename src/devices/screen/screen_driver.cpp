@@ -15,6 +15,7 @@ ScreenSetup screen_setup_from_environment(Console& console) {
     ScreenSetup setup;
     setup.adapter_kind = video::adapter_kind(settings.adapter);
     setup.open_presenter = presenter_from_settings(settings, console);
+    setup.help_in_pictures = settings.help_in_pictures;
     return setup;
 }
 
@@ -35,7 +36,7 @@ void ScreenDriver::open_device() {
         con.write(text::kPlotAborted);
         con.write(text::kPressAnyKey);
         con.wait_key();
-        throw ExitRequest{0};
+        throw ExitRequest{2};
     }
     info_ = *info;
 
@@ -119,9 +120,11 @@ void ScreenDriver::close_device() {
 // The overlay.
 
 void ScreenDriver::show_help() {
+    help_state_ = 1;
+    // Left out of png pictures when asked; F1 still switches them on and off.
+    if (!setup_->help_in_pictures && presenter_->kind() == video::ScreenChoice::png) return;
     help_background_[0] = overlay_->show(help_row_ - 1, text::kHelp1, kHelpColour);
     help_background_[1] = overlay_->show(help_row_, text::kHelp2, kHelpColour);
-    help_state_ = 1;
 }
 
 void ScreenDriver::hide_help() {

@@ -22,9 +22,11 @@ struct ScreenSetup {
     int adapter_kind = kVga;  // AdapterKind
     PresenterOpener open_presenter;
     std::chrono::milliseconds message_time{3000};  // the timed messages
+    bool help_in_pictures = true;  // false: png pictures never show the help lines
 };
 
-// TB_ADAPTER gives the adapter, TB_SCREEN and TB_SCREEN_DIR the presenter.
+// TB_ADAPTER gives the adapter, TB_SCREEN, TB_SCREEN_DIR and TB_SCREEN_ASPECT
+// the presenter, TB_SCREEN_HELP the help lines in pictures.
 // Throws tb::Error for a value that names nothing.
 ScreenSetup screen_setup_from_environment(Console& console);
 

@@ -1,5 +1,7 @@
 #include "devices/screen/screen_presenter.hpp"
 
+#include <cstdio>
+
 #include "platform/console.hpp"
 
 namespace tb::screen {
@@ -13,6 +15,10 @@ PresenterOpener presenter_from_settings(const video::VideoSettings& settings, Co
         video::PresenterOptions options;
         options.keys = &keys;
         options.report = [&console](const std::string& line) { console.write(line); };
+        options.notice = [](const std::string& line) {
+            std::fputs(("tb-plot: " + line).c_str(), stderr);
+            std::fflush(stderr);
+        };
         return video::open_presenter(settings, std::move(options));
     };
 }

@@ -1,5 +1,6 @@
 #include "platform/video/png_presenter.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -8,9 +9,28 @@
 
 namespace tb::video {
 
+RgbImage to_display_shape(const RgbImage& image, int aspect_w, int aspect_h) {
+    if (aspect_w <= 0 || aspect_h <= 0)
+        return image;
+    const int height = static_cast<int>((static_cast<int64_t>(image.width) * aspect_h + aspect_w / 2) / aspect_w);
+    if (height <= image.height)
+        return image;
+    RgbImage out;
+    out.width = image.width;
+    out.height = height;
+    const size_t row_bytes = static_cast<size_t>(image.width) * 3;
+    out.rgb.resize(row_bytes * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const int from = static_cast<int>(static_cast<int64_t>(y) * image.height / height);
+        std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(from)), row_bytes,
+                    out.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(y)));
+    }
+    return out;
+}
+
 PngPresenter::PngPresenter(std::filesystem::path dir, KeySource* keys,
-                           std::function<void(const std::string&)> report)
-    : dir_(std::move(dir)), keys_(keys), report_(std::move(report)) {}
+                           std::function<void(const std::string&)> report, PictureShape shape)
+    : dir_(std::move(dir)), keys_(keys), report_(std::move(report)), shape_(shape) {}
 
 std::filesystem::path PngPresenter::next_path() const {
     char name[32];
@@ -27,7 +47,10 @@ Key PngPresenter::wait_key() {
             if (ec)
                 throw Error("cannot make the directory " + dir_.string() + ": " + ec.message());
         }
-        write_png(shown_->to_rgb(), path);
+        if (shape_ == PictureShape::display)
+            write_png(to_display_shape(shown_->to_rgb(), shown_->info().aspect_w, shown_->info().aspect_h), path);
+        else
+            write_png(shown_->to_rgb(), path);
         ++written_;
         const std::string line = "Screen saved: " + path.string() + "\n";
         if (report_) {

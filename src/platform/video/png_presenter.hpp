@@ -10,11 +10,18 @@
 
 namespace tb::video {
 
+// IMAGE stretched down the page to the display's shape ASPECT_W : ASPECT_H
+// by repeating whole rows: row j of the result is row j * H / H' of IMAGE.
+// An image already as tall as that, or taller, is given back as it is.
+RgbImage to_display_shape(const RgbImage& image, int aspect_w, int aspect_h);
+
 class PngPresenter final : public Presenter {
 public:
     // dir empty: the current directory (created when missing). keys may be
     // null: every wait then gives Enter. report receives "Screen saved: PATH\n".
-    PngPresenter(std::filesystem::path dir, KeySource* keys, std::function<void(const std::string&)> report);
+    // SHAPE display: the picture is written at the display's shape.
+    PngPresenter(std::filesystem::path dir, KeySource* keys, std::function<void(const std::string&)> report,
+                 PictureShape shape = PictureShape::grid);
 
     ScreenChoice kind() const override { return ScreenChoice::png; }
     void present(const Framebuffer& fb) override { shown_ = &fb; }
@@ -32,6 +39,7 @@ private:
     std::filesystem::path dir_;
     KeySource* keys_;
     std::function<void(const std::string&)> report_;
+    PictureShape shape_;
     const Framebuffer* shown_ = nullptr;
     int written_ = 0;
     NoMouse mouse_;

@@ -53,13 +53,18 @@ struct PresenterOptions {
     // Receives a line (ending in "\n") naming each picture written; by default
     // it goes to standard output.
     std::function<void(const std::string&)> report;
+    // Receives the line (ending in "\n") that says why automatic gives png
+    // when a window was tried; by default it goes to standard error.
+    std::function<void(const std::string&)> notice;
 };
 
 // True when DISPLAY or WAYLAND_DISPLAY is set.
 bool display_named(const EnvLookup& env = [](const char* name) { return std::getenv(name); });
 
 // The presenter TB_SCREEN asks for; automatic gives a window when a display
-// is named and SDL's video starts, else png. Throws tb::Error when a window
+// (or SDL_VIDEODRIVER) is named and a window would reach the user, else png,
+// with a notice saying why when a window was tried. A display that does not
+// answer is given up after kDisplayAnswerTime. Throws tb::Error when a window
 // was asked for and cannot be opened.
 std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, PresenterOptions options = {},
                                           const EnvLookup& env = [](const char* name) {

@@ -106,6 +106,16 @@ VideoSettings read_video_settings(const EnvLookup& env) {
     }
     if (const char* v = env("TB_SCREEN_DIR"); v && *v)
         settings.screen_dir = v;
+    if (const char* v = env("TB_SCREEN_HELP"); v && *v) {
+        if (!same_word(v, "on") && !same_word(v, "off"))
+            throw Error("TB_SCREEN_HELP=" + std::string(v) + ": expected on or off");
+        settings.help_in_pictures = same_word(v, "on");
+    }
+    if (const char* v = env("TB_SCREEN_ASPECT"); v && *v) {
+        if (!same_word(v, "grid") && !same_word(v, "display"))
+            throw Error("TB_SCREEN_ASPECT=" + std::string(v) + ": expected grid or display");
+        settings.picture_shape = same_word(v, "display") ? PictureShape::display : PictureShape::grid;
+    }
     return settings;
 }
 

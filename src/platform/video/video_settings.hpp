@@ -2,6 +2,9 @@
 //   TB_ADAPTER    vga (default), ega, cga, mcga, mono, none
 //   TB_SCREEN     window, png or auto (default)
 //   TB_SCREEN_DIR directory for the png pictures (default: the current one)
+//   TB_SCREEN_HELP on (default) or off: the help lines in png pictures
+//   TB_SCREEN_ASPECT grid (default: the adapter's pixel grid) or display
+//                 (png pictures at the 4:3 shape of the adapter's display)
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +34,11 @@ std::optional<Mode> mode_for_adapter_kind(int kind);
 
 enum class ScreenChoice : uint8_t { window, png, automatic };
 
+// The shape of a png picture: the adapter's pixel grid as it stands, or the
+// 4:3 shape of its display (rows repeated, so EGA's 640 x 350 becomes
+// 640 x 480).
+enum class PictureShape : uint8_t { grid, display };
+
 // Case does not matter; nothing for a word that is none of the names.
 std::optional<Adapter> parse_adapter(std::string_view text);
 std::optional<ScreenChoice> parse_screen_choice(std::string_view text);
@@ -39,11 +47,13 @@ struct VideoSettings {
     Adapter adapter = Adapter::vga;
     ScreenChoice screen = ScreenChoice::automatic;
     std::filesystem::path screen_dir;  // empty: the current directory
+    bool help_in_pictures = true;      // the preview's help lines in png pictures
+    PictureShape picture_shape = PictureShape::grid;
 };
 
 using EnvLookup = std::function<const char*(const char*)>;
 
-// Reads the three settings; an unset or empty one keeps its default. Throws
+// Reads the settings; an unset or empty one keeps its default. Throws
 // tb::Error with a message for the user when a value is not one of the names.
 VideoSettings read_video_settings(const EnvLookup& env = [](const char* name) { return std::getenv(name); });
 

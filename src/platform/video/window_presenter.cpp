@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/video/display_probe.hpp"
 #include "platform/video/window_keys.hpp"
 
 namespace tb::video {
@@ -367,10 +368,20 @@ void WindowMouse::set_position(int x, int y) {
 }  // namespace
 
 std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::string* error) {
+    // Tried apart first: a display that never answers would hang this process.
+    if (!display_answers(kDisplayAnswerTime, error))
+        return nullptr;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C stays the terminal's
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (draws_nowhere(driver ? driver : "")) {
+        if (error)
+            *error = std::string("SDL's video driver \"") + driver + "\" shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::make_unique<WindowPresenter>(title);

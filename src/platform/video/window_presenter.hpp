@@ -11,8 +11,10 @@
 
 namespace tb::video {
 
-// Starts SDL's video and gives a window presenter; nothing when video does
-// not start, with SDL's reason in *error.
+// Starts SDL's video and gives a window presenter; nothing, with the reason
+// in *error, when video does not start, when the display does not answer
+// within kDisplayAnswerTime, or when SDL's driver shows nothing (dummy,
+// offscreen).
 std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::string* error);
 
 // Where the picture goes in a window: the largest rectangle of the display's
