@@ -12,6 +12,7 @@
 #include "common/file_handle.hpp"
 #include "common/path_search.hpp"
 #include "common/plotter_codes.hpp"
+#include "common/same_file.hpp"
 #include "config/config_file.hpp"
 #include "dad/opcodes.hpp"
 #include "engine/areas.hpp"
@@ -73,6 +74,12 @@ std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps
     FilePtr in(std::fopen(aps_name.c_str(), "r"));
     if (!in) file_failure(e, "Failed to open input file ", aps_name);
     std::string dad_name = with_extension(aps_name, ".dad");
+    // A DAD name that reaches the APS file itself (a link) would empty it.
+    if (is_same_file(::fileno(in.get()), dad_name)) {
+        in.reset();
+        fail(e.console, {"Output file " + dad_name + " would overwrite the input file " + aps_name + ".\n",
+                         "Program aborted.\n", std::string(kPromptFile)}, 2);
+    }
     FilePtr out(std::fopen(dad_name.c_str(), "w+b"));
     if (!out) {
         in.reset();

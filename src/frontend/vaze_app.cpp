@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "common/exit_request.hpp"
 #include "config/config_file.hpp"
@@ -128,8 +127,6 @@ int run_interactive(VazeState& s, Mode mode) {
     if (mode == Mode::Restart) s.kit.wputs(s.windows.command, kPlotCompleted);
     const bool quit = command_loop(s);
     close_main_windows(s.kit, s.windows);
-    for (const std::string& line : s.held_diagnostics) std::fputs(line.c_str(), stderr);
-    s.held_diagnostics.clear();
 
     if (quit) {
         s.console.write(kAbortedByUser);
@@ -271,13 +268,8 @@ VazeState::VazeState(Console& c) : console(c), kit(c) {
     exec = [this](const std::string& name, const std::vector<std::string>& args, std::string* why) {
         return exec_program(&console, name, args, why);
     };
-    diagnostic = [this](std::string_view line) {
-        std::string text = "tb-vaze: " + std::string(line);
-        // Nothing is written over the command window.
-        if (console.screen_active() && console.output_is_terminal() && ::isatty(STDERR_FILENO)) {
-            held_diagnostics.push_back(std::move(text));
-            return;
-        }
+    diagnostic = [](std::string_view line) {
+        const std::string text = "tb-vaze: " + std::string(line);
         std::fputs(text.c_str(), stderr);
     };
 }

@@ -50,12 +50,12 @@ struct VazeState {
     std::function<ConversionOutcome(ConversionJob&)> convert = convert_zavi_file;
 
     // Lines beside the console texts, for a script or a log: the converter's
-    // warnings in batch and link modes, and the Error Windows' texts when
-    // nothing is drawn. By default each goes to standard error after
-    // "tb-vaze: ", and is kept back while the command window is drawn on a
-    // terminal (see diagnose()). Tests put a recorder here.
+    // warnings in batch and link modes, the Error Windows' texts when nothing
+    // is drawn, why tb-plot could not be started. None arises while the
+    // command window is drawn on a terminal, so none is written over it. By
+    // default each goes to standard error after "tb-vaze: ". Tests put a
+    // recorder here.
     std::function<void(std::string_view)> diagnostic;
-    std::vector<std::string> held_diagnostics;  // kept back while the window is drawn
 };
 
 // Hands LINE (ending in "\n") to STATE.diagnostic.

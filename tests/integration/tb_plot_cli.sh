@@ -84,6 +84,15 @@ status=0
 "$dist/tb-plot" aps/bad.aps </dev/null >out.txt || status=$?
 check "bad APS file exits 2" "$(cond [ $status -eq 2 ])"
 check "bad APS file is kept and no DAD file is left" "$(cond [ -e aps/bad.aps ] && [ ! -e aps/bad.dad ])"
+# A DAD name that is a link to the APS file itself: refused by name, the APS
+# file kept.
+cp job.dad aps/linked.dad
+(cd aps && "$dist/bin2aps" linked.dad >/dev/null && rm linked.dad && ln -s linked.aps linked.dad && cp linked.aps keep.aps)
+status=0
+"$dist/tb-plot" aps/linked.aps </dev/null >out.txt || status=$?
+check "APS file over itself exits 2" "$(cond [ $status -eq 2 ])"
+check "APS file over itself is named" "$(cond grep -q '^Output file aps/linked.dad would overwrite the input file aps/linked.aps.$' out.txt)"
+check "APS file over itself is kept" "$(cond cmp -s aps/linked.aps aps/keep.aps)"
 
 # A device type no driver exists for is refused before the driver is opened.
 sed '1s/^1000 23 1 0 0 /1000 23 0 9 5 /' job.txt >bad.txt
