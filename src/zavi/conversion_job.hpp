@@ -32,7 +32,7 @@ struct ConversionOutcome {
     int dad_fd = -1;
     // Not converted: the lines to print, and the exit status to end with.
     std::vector<std::string> messages;
-    int exit_status = 0;
+    int exit_status = kConversionFailedStatus;
     // Either way: readings that the host format leaves open, one line each
     // ("FILE:LINE: warning: TEXT"), for a diagnostic channel beside the console.
     std::vector<std::string> warnings;

@@ -105,7 +105,6 @@ ConversionOutcome convert_zavi_job(ConversionJob& job) {
     outcome.warnings = warning_lines(result.conversion, job.plot_file_name);
     if (result.dad_fd < 0) {
         outcome.messages = std::move(result.messages);
-        outcome.exit_status = kConversionFailedStatus;
         return outcome;
     }
     outcome.converted = true;
