@@ -7,10 +7,35 @@
 #include <vector>
 
 #include "common/exit_request.hpp"
+#include "common/program_info.hpp"
 #include "frontend/vaze_app.hpp"
 #include "platform/console.hpp"
 
+constexpr tb::ProgramInfo kInfo{"tb-vaze", R"(Usage: tb-vaze [start | restart]
+       tb-vaze batch FILE PLOTTER
+       tb-vaze tbxlink FILE
+
+Prepares one plot and hands it to tb-plot.
+  tb-vaze [start|restart]     the command window (HELP lists its commands);
+                              start and restart run the plot cycle
+  tb-vaze batch FILE N        plots FILE on plotter N of TB-PLOT.CFG
+  tb-vaze tbxlink FILE        link mode: takes the option block at the head
+                              of the host file FILE(.tbx) and plots it
+FILE without an extension is FILE.dad, else FILE.tbx. A host file (.tbx)
+is converted into FILE.dad first; tb-vaze then writes the plot's options
+into the spool header of FILE.dad and runs tb-plot on it.
+
+Settings: PATH (TB-PLOT.CFG, tb-plot; see tb-vaze(1)).
+
+Exit status: 0 plot handed over (the status is then tb-plot's), the user
+left with QUIT or END, or a batch plot refused (plotter not configured,
+plot file not found or corrupt), a conversion failed or tb-plot could not
+be started; 2 TB-PLOT.CFG not found, the windows cannot be opened, a link
+file cannot be opened or is not a plot file.
+)"};
+
 int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     try {
         tb::Console console;
         tb::frontend::VazeState state(console);
