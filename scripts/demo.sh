@@ -19,8 +19,12 @@ for f in tb-vaze tb-plot hostlink dadtool demoplot.tbx tb-hpgl.exa; do
 done
 mkdir -p "$out_arg"
 OUT_DIR=$(cd "$out_arg" && pwd)
-case "$OUT_DIR" in
-    "$dist" | "$dist"/* | / ) echo "demo: $OUT_DIR cannot be the output directory" >&2; exit 2 ;;
+# Emptied below: never dist/, anything inside it or anything holding it.
+case "$OUT_DIR/" in
+    / | "$dist"/* ) echo "demo: $OUT_DIR cannot be the output directory" >&2; exit 2 ;;
+esac
+case "$dist/" in
+    "$OUT_DIR"/*) echo "demo: $OUT_DIR holds $dist and cannot be the output directory" >&2; exit 2 ;;
 esac
 find "$OUT_DIR" -mindepth 1 -delete
 PATH="$dist:$PATH"; export PATH
