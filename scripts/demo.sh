@@ -83,7 +83,12 @@ else
 fi
 cd "$OUT_DIR"
 
-# ---- extra steps: one line each, STEP "$dist" "$OUT_DIR" --------------------
+# ---- extra steps -------------------------------------------------------------
+# One line each, run from OUT_DIR with dist/ on PATH: "$scripts/STEP.sh" "$dist"
+# "$OUT_DIR". A step writes below OUT_DIR (a directory of its own is clearest)
+# and may describe its files for the listing by appending lines PATH<TAB>TEXT
+# (PATH relative to OUT_DIR) to "$DEMO_DESCRIPTIONS"; a step that fails ends
+# the demo. Its programs and data go into DEMO_TARGETS in the Makefile.
 
 # ---- the listing -------------------------------------------------------------
 kind() {
