@@ -21,9 +21,10 @@ Prepares one plot and hands it to tb-plot.
   tb-vaze batch FILE N        plots FILE on plotter N of TB-PLOT.CFG
   tb-vaze tbxlink FILE        link mode: takes the option block at the head
                               of the host file FILE(.tbx) and plots it
-FILE without an extension is FILE.dad, else FILE.tbx. A host file (.tbx)
-is converted into FILE.dad first; tb-vaze then writes the plot's options
-into the spool header of FILE.dad and runs tb-plot on it.
+FILE without an extension is FILE.dad if that opens, else FILE.tbx; only
+the lower-case .dad marks a DAD file. A host file is converted into
+FILE.dad first; tb-vaze then writes the plot's options into the spool
+header of FILE.dad and runs tb-plot on it.
 
 Settings: PATH (TB-PLOT.CFG, tb-plot; see tb-vaze(1)).
 
