@@ -2,16 +2,22 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+# What make demo builds (ninja targets): the programs and data that
+# scripts/demo.sh and its extra steps use.
+DEMO_TARGETS ?= tb-plot tb-vaze hostlink dadtool render_data
 
-.PHONY: all deps build build-asan test demo fuzz bench clean
+.PHONY: all deps configure build build-asan test demo install fuzz bench clean
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build build -j $(JOBS)
 
 build-asan: deps
@@ -24,8 +30,15 @@ test: build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-demo: build
-	@./scripts/demo.sh build/dist
+# Results in demo-out/ of the checkout, emptied at each run.
+demo: configure
+	@cmake --build build -j $(JOBS) --target $(DEMO_TARGETS)
+	@./scripts/demo.sh build/dist demo-out
+
+# After make build: cmake --install into $(DESTDIR)$(PREFIX).
+install:
+	@[ -f build/CMakeCache.txt ] || $(MAKE) build
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,4 +50,4 @@ bench: build
 	@./scripts/run-bench.sh build
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz demo-out

@@ -25,10 +25,18 @@ function(tb_subsystem name)
   set_property(GLOBAL APPEND PROPERTY TB_LIBRARIES tb_${name})
 endfunction()
 
-# tb_program(NAME SOURCE [LIBS lib...]): a program in dist/.
+# Programs that only build the installation data: in dist/, never installed.
+set(TB_BUILDERS fontbuild symbuild)
+
+# tb_program(NAME SOURCE [LIBS lib...]): a program in dist/. Every program
+# but the builders is a user's program: installed, with --help, --version
+# and a man page (the list TB_PROGRAMS).
 function(tb_program name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
+  if(NOT name IN_LIST TB_BUILDERS)
+    set_property(GLOBAL APPEND PROPERTY TB_PROGRAMS ${name})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TB_DIST_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()

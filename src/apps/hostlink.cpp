@@ -3,9 +3,24 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_info.hpp"
 #include "platform/exec.hpp"
 
+constexpr tb::ProgramInfo kInfo{"hostlink", R"(Usage: hostlink FILE
+
+What the host system's plot command runs: starts tb-vaze tbxlink FILE,
+which takes the option block of the host file FILE(.tbx), converts it
+and plots it.
+
+Settings: PATH (tb-vaze is looked for in the current directory, then
+along PATH; see hostlink(1)).
+
+Exit status: that of tb-vaze, which replaces hostlink; 1 when tb-vaze
+cannot be started ("Scheduling error"); 2 without a file name.
+)"};
+
 int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     if (argc < 2 || argv[1][0] == '\0') {
         std::fputs("Usage : hostlink <filename>\n\n", stderr);
         return 2;

@@ -11,6 +11,7 @@
 
 #include "aps/convert.hpp"
 #include "common/exit_request.hpp"
+#include "common/program_info.hpp"
 #include "devices/driver_factory.hpp"
 #include "devices/trace_driver.hpp"
 #include "engine/engine.hpp"
@@ -18,7 +19,34 @@
 #include "engine/startup.hpp"
 #include "platform/console.hpp"
 
+constexpr tb::ProgramInfo kInfo{"tb-plot", R"(Usage: tb-plot [FILE[.dad|.aps] [restart]]
+
+Plots one DAD plot file (or an APS transfer file, first converted into
+FILE.dad and then deleted) on the plotter that its spool header chooses.
+  tb-plot                 starts tb-vaze start (the command window)
+  tb-plot FILE            plots FILE.dad; without it, starts tb-vaze file FILE
+  tb-plot FILE.dad        plots FILE.dad
+  tb-plot FILE.aps        converts FILE.aps into FILE.dad and plots it
+  tb-plot FILE restart    plots, then starts tb-vaze restart
+Any other extension goes to tb-vaze: tb-plot takes DAD and APS files only;
+host files (.tbx) are converted by tb-vaze or hostlink.
+
+Files: tb-plot.cfg (the plotter table), tb-plot.fnt, tb-plot.dat,
+tb-plot.lib and the device configuration file, each looked for in the
+current directory, then along PATH, then in ../share/tb-plot beside the
+program. Output files for port "file" go to the current directory.
+
+Settings: PATH, TB_ADAPTER, TB_SCREEN, TB_SCREEN_DIR, TB_TRACE,
+TB_LPT1..TB_LPT3, TB_COM1, TB_COM2 (see tb-plot(1)).
+
+Exit status: 0 plotted; 1 tb-vaze cannot be started; 2 the plot failed
+(TB-PLOT.CFG not found, plot file missing or corrupt, a data file missing,
+the device cannot be written). After a hand-over to tb-vaze the status is
+tb-vaze's.
+)"};
+
 int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     std::vector<std::string> args(argv, argv + argc);
     try {
         tb::Console console;

@@ -4,10 +4,25 @@
 #include <exception>
 
 #include "common/exit_request.hpp"
+#include "common/program_info.hpp"
 #include "platform/console.hpp"
 #include "rude/rude_app.hpp"
 
-int main(int argc, char**) {
+constexpr tb::ProgramInfo kInfo{"tb-rude", R"(Usage: tb-rude
+
+Edits the plotter table TB-PLOT.CFG (tb-plot.cfg, found in the current
+directory, then along PATH; offered to be created in the current directory
+when there is none) in a command window. Commands: HELP, DISPLAY, ADD,
+DELETE n, MODIFY n, QUIT (leave unsaved), END (save and leave).
+
+Settings: PATH (see tb-rude(1)).
+
+Exit status: 0 saved, quit, or creation declined; 2 arguments given, the
+windows cannot be opened, TB-PLOT.CFG cannot be read, created or stored.
+)"};
+
+int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     if (argc > 1) {
         std::fputs("tb-rude takes no arguments: it edits TB-PLOT.CFG interactively.\n", stderr);
         return 2;

@@ -4,9 +4,27 @@
 
 #include <cstdlib>
 
+#include "common/program_info.hpp"
 #include "setup/installer.hpp"
 
-int main() {
+constexpr tb::ProgramInfo kInfo{"tb-setup", R"(Usage: tb-setup
+
+Installs TB-PLOT from a distribution directory into a directory that it
+asks for (drive letter and directory name), then asks for the host
+release, a LAN installation and the character set. Answers are read as
+words from standard input, so they may be piped:
+  printf 'c TB-PLOT y y n n n\n' | tb-setup
+
+Settings: TB_DIST (the distribution directory; default: the directory
+tb-setup lies in), TB_DRIVE_X (the directory that drive letter X stands
+for; default: HOME), HOME (see tb-setup(1)).
+
+Exit status: 0 installed, or the creation of the directory declined;
+1 the answers ran out, or the directory cannot be created.
+)"};
+
+int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     tb::SetupIo io;
     io.env = [](const char* name) { return static_cast<const char*>(std::getenv(name)); };
     io.umask_bits = ::umask(0);

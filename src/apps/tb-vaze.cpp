@@ -7,10 +7,36 @@
 #include <vector>
 
 #include "common/exit_request.hpp"
+#include "common/program_info.hpp"
 #include "frontend/vaze_app.hpp"
 #include "platform/console.hpp"
 
+constexpr tb::ProgramInfo kInfo{"tb-vaze", R"(Usage: tb-vaze [start | restart]
+       tb-vaze batch FILE PLOTTER
+       tb-vaze tbxlink FILE
+
+Prepares one plot and hands it to tb-plot.
+  tb-vaze [start|restart]     the command window (HELP lists its commands);
+                              start and restart run the plot cycle
+  tb-vaze batch FILE N        plots FILE on plotter N of TB-PLOT.CFG
+  tb-vaze tbxlink FILE        link mode: takes the option block at the head
+                              of the host file FILE(.tbx) and plots it
+FILE without an extension is FILE.dad if that opens, else FILE.tbx; only
+the lower-case .dad marks a DAD file. A host file is converted into
+FILE.dad first; tb-vaze then writes the plot's options into the spool
+header of FILE.dad and runs tb-plot on it.
+
+Settings: PATH (TB-PLOT.CFG, tb-plot; see tb-vaze(1)).
+
+Exit status: 0 the user left with QUIT or END (after a hand-over the
+status is tb-plot's); 1 tb-plot cannot be started ("Scheduling error");
+2 every other failure: TB-PLOT.CFG missing or unreadable, the windows, a
+link file, batch usage, plotter or plot file, DEV line, a conversion, the
+spool header.
+)"};
+
 int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     try {
         tb::Console console;
         tb::frontend::VazeState state(console);

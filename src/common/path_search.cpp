@@ -1,6 +1,7 @@
 #include "common/path_search.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +23,32 @@ std::vector<std::string> path_search_candidates(const std::string& name, const c
     return out;
 }
 
+std::string installed_data_directory(const std::string& self) {
+    if (self.empty()) return {};
+    namespace fs = std::filesystem;
+    return (fs::path(self).parent_path() / ".." / "share" / "tb-plot").lexically_normal().string();
+}
+
+std::vector<std::string> data_search_candidates(const std::string& name, const char* path_value,
+                                                const std::string& data_dir) {
+    std::vector<std::string> out = path_search_candidates(name, path_value);
+    if (!data_dir.empty() && name.find('/') == std::string::npos) out.push_back(data_dir + "/" + name);
+    return out;
+}
+
+namespace {
+
+std::string running_program() {
+    std::error_code ec;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    return ec ? std::string() : self;
+}
+
+}  // namespace
+
 std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as) {
-    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH"))) {
+    const std::string data_dir = installed_data_directory(running_program());
+    for (const auto& candidate : data_search_candidates(name, std::getenv("PATH"), data_dir)) {
         struct stat st {};
         // Directories open for reading on Linux; they are never the file meant.
         if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;

@@ -1,5 +1,7 @@
 // The PATH search: a data or configuration file is opened as named, else in
-// each directory of PATH in turn. Programs to execute are found the same way.
+// each directory of PATH in turn, else in the installed data directory
+// (../share/tb-plot beside the running program). Programs to execute are
+// found as named or along PATH.
 #pragma once
 #include <cstdio>
 #include <optional>
@@ -13,11 +15,21 @@ namespace tb {
 // A trailing ':' is dropped, no '/' is doubled, empty entries are skipped.
 std::vector<std::string> path_search_candidates(const std::string& name, const char* path_value);
 
-// Opens the first candidate that opens with MODE (fopen modes); nullptr when none.
+// The installed data directory for a program at SELF (its /proc/self/exe):
+// DIR/../share/tb-plot for SELF = DIR/NAME, lexically normalised. Empty when
+// SELF is empty.
+std::string installed_data_directory(const std::string& self);
+
+// The candidates of path_search_candidates followed by DATA_DIR/NAME (when
+// DATA_DIR is not empty and NAME has no '/').
+std::vector<std::string> data_search_candidates(const std::string& name, const char* path_value,
+                                                const std::string& data_dir);
+
+// Opens the first data search candidate that opens with MODE (fopen modes); nullptr when none.
 // FOUND_AS, when given, receives the name that opened.
 std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as = nullptr);
 
-// The first candidate that exists as a regular file and passes access(MODE_BITS).
+// The first PATH search candidate that exists as a regular file and passes access(MODE_BITS).
 std::optional<std::string> path_search_find(const std::string& name, int access_mode);
 
 }  // namespace tb

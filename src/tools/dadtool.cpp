@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/program_info.hpp"
 #include "common/replacement_file.hpp"
 #include "common/same_file.hpp"
 #include "dad/byte_source.hpp"
@@ -87,7 +88,22 @@ int assemble_file(const char* in_path, const char* out_path) {
 
 }  // namespace
 
+constexpr tb::ProgramInfo kInfo{"dadtool", R"(Usage: dadtool dump FILE.dad
+       dadtool asm IN.txt OUT.dad
+
+dump prints the records of a DAD file as text, one record a line:
+opcode, count, the items, and the bytes of texts as a quoted string.
+asm reads that text (blank lines and lines starting with # skipped) and
+writes the DAD file; asm after dump gives the file back byte for byte.
+
+Settings: none.
+
+Exit status: 0 done; 2 usage, an unreadable or invalid input, or an
+output that cannot be written (OUT is then left as it was).
+)"};
+
 int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return dump(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "asm") == 0) return assemble_file(argv[2], argv[3]);
     return usage();

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/program_info.hpp"
 #include "common/same_file.hpp"
 #include "zavi/convert_file.hpp"
 #include "zavi/converter.hpp"
@@ -31,7 +32,21 @@ std::string joined(const std::vector<std::string>& messages) {
 
 }  // namespace
 
+constexpr tb::ProgramInfo kInfo{"zavi2dad", R"(Usage: zavi2dad IN.tbx OUT.dad
+
+Converts a host plot file into a DAD plot file, as tb-vaze does before it
+plots one, without plotting it. An option block at the head of IN is
+skipped (its month names are used). Warnings name the line of IN.
+
+Settings: none.
+
+Exit status: 0 converted (warnings may have been printed on standard
+error); 2 usage, IN unreadable or not a host plot file, or the
+conversion failed (OUT is then left as it was).
+)"};
+
 int main(int argc, char** argv) {
+    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
     if (argc != 3) {
         std::fprintf(stderr, "Usage : zavi2dad <file.tbx> <file.dad>\n");
         return kFailure;

@@ -54,6 +54,18 @@ TEST(PathSearch, CandidatesFollowTheListInOrder) {
     EXPECT_EQ(path_search_candidates("x", ""), (V{"x"}));
 }
 
+TEST(PathSearch, InstalledDataDirectoryComesLast) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(installed_data_directory("/opt/tb/bin/tb-plot"), "/opt/tb/share/tb-plot");
+    EXPECT_EQ(installed_data_directory("/usr/local/bin/../bin/tb-vaze"), "/usr/local/share/tb-plot");
+    EXPECT_EQ(installed_data_directory(""), "");
+    EXPECT_EQ(data_search_candidates("tb-plot.fnt", "/a", "/p/share/tb-plot"),
+              (V{"tb-plot.fnt", "/a/tb-plot.fnt", "/p/share/tb-plot/tb-plot.fnt"}));
+    EXPECT_EQ(data_search_candidates("tb-plot.fnt", nullptr, ""), (V{"tb-plot.fnt"}));
+    // A name with a directory part is not looked for among the installed data.
+    EXPECT_EQ(data_search_candidates("sub/x.cfg", nullptr, "/p/share/tb-plot"), (V{"sub/x.cfg"}));
+}
+
 TEST(PathSearch, OpensTheFileInTheLastDirectoryOnly) {
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / ("tb-path-" + std::to_string(::getpid()));

@@ -1,0 +1,48 @@
+#!/bin/sh
+# cmake --install into a scratch prefix: programs in bin, data files in
+# share/tb-plot, man pages in share/man; then a plot from an unrelated
+# directory with only PREFIX/bin (and the system's) on PATH, the fonts,
+# symbols and library found beside the installed programs.
+set -eu
+dist=${TB_DIST:?}
+name=install-prefix
+. "${TB_SOURCE:?}/tests/support/checks.sh"
+
+prefix=$work/prefix
+cmake --install "$(dirname "$dist")" --prefix "$prefix" >install.log
+programs=$(cat "$(dirname "$dist")/programs.txt")
+
+missing=
+for p in $programs; do [ -x "$prefix/bin/$p" ] || missing="$missing $p"; done
+check "every program is in bin:$missing" "$(cond [ -z "$missing" ])"
+check "only programs are in bin" "$(cond [ "$(ls "$prefix/bin" | sort)" = "$(printf '%s\n' $programs | sort)" ])"
+for f in tb-plot.fnt tb-plot.nor tb-plot.dat tb-plot.lib tb-plot.882 tb-hpgl.exa demoplot.tbx; do
+    check "data file $f is in share/tb-plot" "$(cond [ -s "$prefix/share/tb-plot/$f" ])"
+done
+check "no plotter table is installed" "$(cond [ ! -e "$prefix/share/tb-plot/tb-plot.cfg" ])"
+check "no program is among the data" "$(cond [ ! -e "$prefix/share/tb-plot/tb-plot" ])"
+check "man pages are in share/man" \
+    "$(cond [ -s "$prefix/share/man/man1/tb-plot.1" -a -s "$prefix/share/man/man5/tb-plot.5" ])"
+
+# A user's directory elsewhere, with a plotter table and device set-up of its own.
+mkdir -p elsewhere && cd elsewhere
+cp "$prefix/share/tb-plot/demoplot.tbx" .
+printf '1\n2 5 0\n' >tb-plot.cfg
+cp "$prefix/share/tb-plot/tb-hpgl.exa" tb-hpgl.cfg
+run() { env -i HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" "$@" </dev/null; }
+status=0
+run tb-vaze batch demoplot.tbx 1 >plot.log 2>&1 || status=$?
+check "installed batch plot exits 0" "$(cond [ $status -eq 0 ])"
+# The same plot made with dist/ on PATH is the reference.
+mkdir ../reference
+cp demoplot.tbx tb-plot.cfg tb-hpgl.cfg ../reference/
+(cd ../reference && env -i HOME="$work" PATH="$dist:/usr/bin:/bin" tb-vaze batch demoplot.tbx 1 </dev/null >plot.log 2>&1)
+check "installed batch plot draws what dist/ draws" "$(cond cmp -s hpgl01.out ../reference/hpgl01.out)"
+check "the plot is not empty" "$(cond [ "$(wc -c <hpgl01.out)" -gt 10000 ])"
+
+# The same programs without the installed data directory beside them: the
+# font is not found, so the lookup above is what found it.
+mkdir "$work/bare" && cp -R "$prefix/bin" "$work/bare/bin"
+env -i HOME="$work" PATH="$work/bare/bin:/usr/bin:/bin" tb-plot demoplot.dad </dev/null >bare.log 2>&1 || true
+check "without share/tb-plot the font is missing" "$(cond grep -q '^Failed to open font data file tb-plot.fnt$' bare.log)"
+[ $fails -eq 0 ]

@@ -1,0 +1,51 @@
+#!/bin/sh
+# README's recipes as a new user pastes them: every fenced block marked
+# "sh run" runs with bash -e from the root of a fresh copy of the checkout
+# (the files git knows, without build trees), whose build/ is the build
+# under test, so that nothing is rebuilt. A clean environment: only HOME
+# (a scratch one), PATH=/usr/bin:/bin, TERM and TMPDIR.
+set -eu
+dist=${TB_DIST:?}
+name=readme-recipes
+. "${TB_SOURCE:?}/tests/support/checks.sh"
+
+checkout=$work/checkout
+mkdir "$checkout" "$work/home" "$work/tmp"
+git -C "$TB_SOURCE" ls-files -z --cached --others --exclude-standard |
+    tar -C "$TB_SOURCE" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$checkout" -xf -
+ln -s "$(dirname "$dist")" "$checkout/build"
+
+# What the recipes must leave alone: the checkout's files and the build's dist/.
+sums() { (cd "$1" && find . -path ./build -prune -o -type f -print | LC_ALL=C sort | xargs -d '\n' md5sum); }
+sums "$checkout" >"$work/checkout.before"
+sums "$dist" >"$work/dist.before"
+
+# The blocks, one file each: block-1.sh, block-2.sh, ...
+awk -v dir="$work" '
+    /^```sh run[ \t]*$/ { n++; out = dir "/block-" n ".sh"; printf "" > out; next }
+    /^```/ && out != "" { close(out); out = ""; next }
+    out != "" { print > out }
+' "$checkout/README.md"
+count=$(ls "$work" | grep -c '^block-.*\.sh$' || true)
+check "README has recipes marked sh run" "$(cond [ "$count" -gt 0 ])"
+
+i=1
+while [ "$i" -le "$count" ]; do
+    block=$work/block-$i.sh
+    status=0
+    (cd "$checkout" && env -i HOME="$work/home" PATH=/usr/bin:/bin TERM=dumb TMPDIR="$work/tmp" \
+        bash -e "$block" </dev/null >"$work/log-$i.txt" 2>&1) || status=$?
+    check "recipe $i ($(head -n 1 "$block" | cut -c1-50)...) runs" "$(cond [ $status -eq 0 ])"
+    if [ $status -ne 0 ]; then
+        echo "---- recipe $i:"; cat "$block"
+        echo "---- its output (status $status):"; cat "$work/log-$i.txt"
+    fi
+    i=$((i + 1))
+done
+
+# The recipes work on copies in scratch directories.
+sums "$checkout" >"$work/checkout.after"
+sums "$dist" >"$work/dist.after"
+check "recipes leave the checkout as it was" "$(cond cmp -s "$work/checkout.before" "$work/checkout.after")"
+check "recipes leave dist/ as it was" "$(cond cmp -s "$work/dist.before" "$work/dist.after")"
+[ $fails -eq 0 ]
