@@ -206,7 +206,8 @@ inline void expect_pixels_follow_trace(const TracedPage& traced, const InkPage& 
             if (ink == kNoInk || ignored({x, y})) continue;
             const auto allowed = near.find(check.colour ? ink : 0);
             if (allowed != near.end() && allowed->second[static_cast<std::size_t>(y * picture.width + x)]) continue;
-            if (strays++ == 0) first_stray = std::to_string(x) + "," + std::to_string(y) + " colour " + std::to_string(ink);
+            if (strays++ == 0)
+                first_stray = std::to_string(x) + "," + std::to_string(y) + " colour " + std::to_string(ink);
         }
     EXPECT_EQ(strays, 0) << "inked pixels on no line of their colour, the first at " << first_stray;
 }

@@ -2,9 +2,9 @@
 // output says was drawn, read back by the driver's own decoder, must be
 // what its trace says it was told, mapped to the driver's units.
 //
-// One row of kDrivers per driver: the plotter-table line, the set-up files
-// it needs, and how its output is read back (strokes for pen plotters,
-// pixels for screens and printers).
+// One row of drivers() per driver: its plotter-table line, the set-up files
+// it needs, the file it writes and how that is read back (strokes for pen
+// plotters, pixels for screens and printers); a new driver is a new row.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,12 +67,15 @@ int setup_number(const std::string& file, const std::string& key) {
     return -1;
 }
 
-// The printed pages of raster.out, x along the paper feed and y across it
-// as the driver counts its dots, turned into pictures with y down the page.
-std::vector<InkPage> raster_pages(const std::string& setup) {
-    const auto pages = decode_pages(read_file("raster.out"), setup_bytes(setup, "START"), setup_bytes(setup, "STOP"),
-                                    setup_bytes(setup, "PRE"), setup_bytes(setup, "POST"),
-                                    static_cast<std::size_t>(setup_number(setup, "BYTES")), setup_number(setup, "SWAP"));
+// The pages the raster driver printed with the set-up tb-prpl.cfg, x along
+// the paper feed and y across it as the driver counts its dots, turned into
+// pictures with y down the page.
+std::vector<InkPage> raster_pictures(const std::string& output) {
+    const std::string setup = "tb-prpl.cfg";
+    const auto bytes = static_cast<std::size_t>(setup_number(setup, "BYTES"));
+    const auto pages = decode_pages(read_file(output), setup_bytes(setup, "START"), setup_bytes(setup, "STOP"),
+                                    setup_bytes(setup, "PRE"), setup_bytes(setup, "POST"), bytes,
+                                    setup_number(setup, "SWAP"));
     std::vector<InkPage> pictures;
     for (const Dots& dots : pages) {
         InkPage p{dots.empty() ? 0 : static_cast<int>(dots[0].size()), static_cast<int>(dots.size()), {}};
@@ -83,31 +86,58 @@ std::vector<InkPage> raster_pages(const std::string& setup) {
     return pictures;
 }
 
+// Pictures named by a printf pattern, numbered from 1, on BACKGROUND.
+auto pngs_on(video::Rgb background) {
+    return [background](const std::string& pattern) {
+        return ink_from_numbered_pngs(pattern.c_str(), 1, background);
+    };
+}
+
+std::vector<StrokePage> hpgl_strokes(const std::string& output) {
+    return strokes_from_hpgl(read_hpgl(read_file(output)));
+}
+
+std::vector<StrokePage> calcomp_strokes(const std::string& output) {
+    return strokes_from_events(decode_calcomp(read_file(output)), "end_page", "none");
+}
+
+// A new ZETA sheet starts with pen 1.
+std::vector<StrokePage> zeta_strokes(const std::string& output) {
+    return strokes_from_events(decode_zeta(read_file(output)), "end", "1");
+}
+
 // The carousel or pen-map number of engine pens 0..15 on an eight-pen
-// plotter.
+// plotter, and the ZETA's pen letter.
 std::string eight_pen(int pen) {
     static const int map[16] = {8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7};
     return std::to_string(map[pen & 15]);
 }
 
+std::string zeta_pen(int pen) { return std::string(1, "A1234567A1234567"[pen & 15]); }
+
+// The VGA colour of an engine pen.
 int32_t vga_colour(int pen) {
     static const int index[16] = {0, 15, 12, 9, 2, 14, 13, 11, 10, 8, 5, 3, 4, 7, 1, 6};
     return packed_colour(video::default_16_colour_palette()[static_cast<std::size_t>(index[pen & 15])]);
 }
 
+// Device units to pixels: the screens count pixels; the printer counts x
+// along the paper feed, which runs down its pictures.
 Point same(Point p) { return p; }
+Point across_feed(Point p) { return {p.y, p.x}; }
 
 struct DriverRow {
     const char* name;
-    std::string plotter;                              // its line in TB-PLOT.CFG
-    std::vector<std::pair<std::string, std::string>> setup;  // dist file, name it is copied to
-    std::string env;                                  // further settings for tb-plot
+    std::string plotter;  // its line in TB-PLOT.CFG (port 5 is "file")
+    std::vector<std::pair<std::string, std::string>> setup;  // dist file, the name it is copied to
+    std::string env;                                         // further settings for tb-plot
+    std::string output;  // the file it writes, or a printf pattern for a file per page
     // Pen plotters: the pages of strokes in the output, in plotter units
     // (the units of the trace), and the plotter's name of an engine pen.
-    std::function<std::vector<StrokePage>()> strokes;
+    std::function<std::vector<StrokePage>(const std::string& output)> strokes;
     std::function<std::string(int)> pen;
     // Screens and printers: the pages' pictures and how they are checked.
-    std::function<std::vector<InkPage>()> pictures;
+    std::function<std::vector<InkPage>(const std::string& output)> pictures;
     PixelCheck pixels;
 };
 
@@ -115,29 +145,23 @@ void PrintTo(const DriverRow& row, std::ostream* os) { *os << row.name; }
 
 const std::vector<DriverRow>& drivers() {
     static const std::vector<DriverRow> rows = {
-        {"hpgl", "2 5 0", {{"tb-hpgl.exa", "tb-hpgl.cfg"}}, "",
-         [] { return strokes_from_hpgl(read_hpgl(read_file("hpgl01.out"))); }, eight_pen, nullptr, {}},
-        {"calcomp", "3 5 2 calcomp.cfg", {{"calcomp.exa", "calcomp.cfg"}}, "",
-         [] { return strokes_from_events(decode_calcomp(read_file("calcomp.out")), "end_page", "?"); }, eight_pen,
-         nullptr, {}},
-        // ZETA pens 1..7 and A; a new sheet starts with pen 1.
-        {"zeta", "4 5 2", {}, "",
-         [] { return strokes_from_events(decode_zeta(read_file("zetagml.out")), "end", "1"); },
-         [](int pen) { return std::string(1, "A1234567A1234567"[pen & 15]); }, nullptr, {}},
-        // The dots of the shipped PCL set-up; the wide pen 2 adds a second
-        // dot beside each of its own, so its ink may lie two dots off.
-        {"raster", "5 5 0 tb-prpl.cfg", {{"tb-prpl.cfg", "tb-prpl.cfg"}}, "", nullptr, nullptr,
-         [] { return raster_pages("tb-prpl.cfg"); }, {[](Point p) { return Point{p.y, p.x}; }, nullptr, 2}},
+        {"hpgl", "2 5 0", {{"tb-hpgl.exa", "tb-hpgl.cfg"}}, "", "hpgl01.out", hpgl_strokes, eight_pen, nullptr, {}},
+        {"calcomp", "3 5 2 calcomp.cfg", {{"calcomp.exa", "calcomp.cfg"}}, "", "calcomp.out", calcomp_strokes,
+         eight_pen, nullptr, {}},
+        {"zeta", "4 5 2", {}, "", "zetagml.out", zeta_strokes, zeta_pen, nullptr, {}},
+        // The shipped PCL set-up; the wide pen 2 adds a second dot beside
+        // each of its own, so its ink may lie two dots off.
+        {"raster", "5 5 0 tb-prpl.cfg", {{"tb-prpl.cfg", "tb-prpl.cfg"}}, "", "raster.out", nullptr, nullptr,
+         raster_pictures, {across_feed, nullptr, 2}},
         // VGA in 16 colours; the help lines cover text rows 32 and 33.
-        {"screen", "0 5 0", {}, "TB_ADAPTER=vga", nullptr, nullptr,
-         [] { return ink_from_numbered_pngs("screen-%03d.png", 1, {}); }, {same, vga_colour, 1, true, 448, 475}},
-        {"hercules", "1 5 0", {}, "", nullptr, nullptr,
-         [] { return ink_from_numbered_pngs("screen-%03d.png", 1, {}); }, {same, nullptr, 1}},
+        {"screen", "0 5 0", {}, "TB_ADAPTER=vga", "screen-%03d.png", nullptr, nullptr, pngs_on({}),
+         {same, vga_colour, 1, true, 448, 475}},
+        {"hercules", "1 5 0", {}, "", "screen-%03d.png", nullptr, nullptr, pngs_on({}), {same, nullptr, 1}},
         // Further drivers go here. The cairo document driver (device type 6)
-        // reads back through ink_from_png / ink_from_numbered_pngs: its
-        // plot01.png directly, plot.pdf after pdftoppm -png and plot01.svg
-        // after rsvg-convert, on a white background ({255, 255, 255}), with
-        // to_pixel turning its device units into the picture's pixels.
+        // reads back through pngs_on({255, 255, 255}): its plot01.png as
+        // written, plot.pdf after pdftoppm -png and plot01.svg after
+        // rsvg-convert, with to_pixel turning its device units into the
+        // picture's pixels.
     };
     return rows;
 }
@@ -146,10 +170,13 @@ const std::vector<DriverRow>& drivers() {
 // its exit status.
 int run_plot(const DriverRow& row, int rotation) {
     write_file("tb-plot.cfg", "1\n" + row.plotter + "\n");
-    for (const auto& [from, to] : row.setup) fs::copy_file(kDist + "/" + from, to, fs::copy_options::overwrite_existing);
+    for (const auto& [from, to] : row.setup)
+        fs::copy_file(kDist + "/" + from, to, fs::copy_options::overwrite_existing);
     write_file("job.txt", plot(rotation));
     if (std::system((kDist + "/dadtool asm job.txt job.dad").c_str()) != 0) return -1;
-    const int rc = std::system(("env " + row.env + " TB_TRACE=trace.txt " + kDist + "/tb-plot job </dev/null >out.txt 2>&1").c_str());
+    const std::string command =
+        "env " + row.env + " TB_TRACE=trace.txt " + kDist + "/tb-plot job </dev/null >out.txt 2>&1";
+    const int rc = std::system(command.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
@@ -168,10 +195,11 @@ TEST_P(DriverConformance, OutputDrawsWhatTheDriverWasTold) {
         ASSERT_EQ(traced[1].boxes.size(), 1u);
 
         if (row.strokes) {
-            expect_strokes_follow_trace(traced, row.strokes(), row.pen);
+            ASSERT_TRUE(fs::exists(row.output)) << read_file("out.txt");
+            expect_strokes_follow_trace(traced, row.strokes(row.output), row.pen);
             continue;
         }
-        const auto pictures = row.pictures();
+        const auto pictures = row.pictures(row.output);
         ASSERT_EQ(pictures.size(), traced.size()) << "pages";
         for (std::size_t p = 0; p < traced.size(); ++p) {
             SCOPED_TRACE("page " + std::to_string(p + 1));

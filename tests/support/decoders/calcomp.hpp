@@ -11,9 +11,10 @@
 namespace tb::test {
 
 // The initialisation that starts a plot and every page after a page end.
-inline constexpr std::string_view kCalcompInit = std::string_view("\x02\x20\x21\x20\x20\x21\x27\x7e\x28\x2a\x24\x21\x29\x21\x03"
-                                                    "                    ",
-                                                    35);
+inline constexpr std::string_view kCalcompInit =
+    std::string_view("\x02\x20\x21\x20\x20\x21\x27\x7e\x28\x2a\x24\x21\x29\x21\x03"
+                     "                    ",
+                     35);
 
 // What the plotter does, one line per pen-up move (all vectors after one
 // pen-up code, summed), draw vector, pen selection and page end; positions
