@@ -47,6 +47,8 @@ inline HpglReading read_hpgl(std::string_view s) {
         } else if (s[i] == '\x1b') {
             const std::size_t colon = s.find_first_of(":", i);
             const char kind = i + 2 < s.size() ? s[i + 2] : '\0';
+            if (kind != 'Y' && kind != 'Z' && colon == std::string_view::npos)
+                r.error = "unterminated device-control sequence at byte " + std::to_string(i);
             i = kind == 'Y' || kind == 'Z' ? i + 3 : colon + 1;
         } else {
             const std::string m(s.substr(i, 2));
