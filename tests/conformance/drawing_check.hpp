@@ -152,7 +152,7 @@ inline void expect_strokes_follow_trace(const std::vector<TracedPage>& traced, c
 struct PixelCheck {
     std::function<Point(Point)> to_pixel;    // device units to pixel (x right, y down)
     std::function<int32_t(int)> colour;      // ink colour of an engine pen; empty: any ink will do
-    int tolerance = 1;                       // how far (in pixels, each way) ink may lie off a line
+    std::function<long(int)> tolerance;      // pixels (each way) ink of a pen may lie off its line; empty: 0
     bool fills_boxes = false;                // false: fill_box draws nothing
     long ignored_y0 = -1, ignored_y1 = -2;   // pixel rows covered by the driver's own overlay
 };
@@ -162,7 +162,6 @@ struct PixelCheck {
 // near a line or box drawn in its colour.
 inline void expect_pixels_follow_trace(const TracedPage& traced, const InkPage& picture, const PixelCheck& check) {
     ASSERT_GT(picture.width, 0);
-    const long t = check.tolerance;
     const std::size_t size = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     auto ignored = [&](Point p) { return p.y >= check.ignored_y0 && p.y <= check.ignored_y1; };
     auto key = [&](int pen) { return check.colour ? check.colour(pen) : 0; };
@@ -170,31 +169,41 @@ inline void expect_pixels_follow_trace(const TracedPage& traced, const InkPage& 
 
     long missing = 0;
     std::string first_missing;
-    auto expect_ink = [&](Point p, int pen) {
+    // One point of the plot, which may be any pixel from LO to HI: where a
+    // line passes halfway between two pixels, either may be inked.
+    auto expect_ink = [&](Point lo, Point hi, int pen) {
+        const long t = check.tolerance ? check.tolerance(pen) : 0;
         std::vector<bool>& allowed = near[key(pen)];
         if (allowed.empty()) allowed.assign(size, false);
         bool inked = false;
-        for (long y = p.y - t; y <= p.y + t; ++y)
-            for (long x = p.x - t; x <= p.x + t; ++x) {
+        for (long y = lo.y - t; y <= hi.y + t; ++y)
+            for (long x = lo.x - t; x <= hi.x + t; ++x) {
                 if (!picture.inside(x, y)) continue;
                 allowed[static_cast<std::size_t>(y * picture.width + x)] = true;
                 inked = inked || picture.at(x, y) != kNoInk;
             }
-        if (inked || ignored(p)) return;
-        if (missing++ == 0) first_missing = std::to_string(p.x) + "," + std::to_string(p.y);
+        if (inked || ignored(lo)) return;
+        if (missing++ == 0) first_missing = std::to_string(lo.x) + "," + std::to_string(lo.y);
+    };
+    // The pixel (or the two pixels at a tie) nearest to FROM + D * I / N.
+    auto nearest = [](long from, long d, long i, long n) {
+        const long num = d * i;
+        const long q = (num >= 0 ? num : num - n + 1) / n, r = num - q * n;
+        return std::pair{from + q + (2 * r > n), from + q + (2 * r >= n)};
     };
     for (const auto& l : traced.lines) {
         const Point a = check.to_pixel(l.from), b = check.to_pixel(l.to);
         const long n = std::max({std::labs(b.x - a.x), std::labs(b.y - a.y), 1L});
-        for (long i = 0; i <= n; ++i)
-            expect_ink({a.x + std::lround(static_cast<double>((b.x - a.x) * i) / static_cast<double>(n)),
-                        a.y + std::lround(static_cast<double>((b.y - a.y) * i) / static_cast<double>(n))},
-                       l.pen);
+        for (long i = 0; i <= n; ++i) {
+            const auto [x0, x1] = nearest(a.x, b.x - a.x, i, n);
+            const auto [y0, y1] = nearest(a.y, b.y - a.y, i, n);
+            expect_ink({x0, y0}, {x1, y1}, l.pen);
+        }
     }
     for (const auto& box : check.fills_boxes ? traced.boxes : std::vector<TracedPage::Line>{}) {
         const Point a = check.to_pixel(box.from), b = check.to_pixel(box.to);
         for (long y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
-            for (long x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x) expect_ink({x, y}, box.pen);
+            for (long x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x) expect_ink({x, y}, {x, y}, box.pen);
     }
     EXPECT_EQ(missing, 0) << "points of the plot without ink, the first at " << first_missing;
 

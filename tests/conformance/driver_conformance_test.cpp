@@ -149,14 +149,14 @@ const std::vector<DriverRow>& drivers() {
         {"calcomp", "3 5 2 calcomp.cfg", {{"calcomp.exa", "calcomp.cfg"}}, "", "calcomp.out", calcomp_strokes,
          eight_pen, nullptr, {}},
         {"zeta", "4 5 2", {}, "", "zetagml.out", zeta_strokes, zeta_pen, nullptr, {}},
-        // The shipped PCL set-up; the wide pen 2 adds a second dot beside
-        // each of its own, so its ink may lie two dots off.
+        // The shipped PCL set-up. A line cut at a strip's edge goes on from a
+        // truncated point, so it may stray a dot; pen 2 draws two dots wide.
         {"raster", "5 5 0 tb-prpl.cfg", {{"tb-prpl.cfg", "tb-prpl.cfg"}}, "", "raster.out", nullptr, nullptr,
-         raster_pictures, {across_feed, nullptr, 2}},
+         raster_pictures, {across_feed, nullptr, [](int pen) { return pen == 2 ? 2L : 1L; }}},
         // VGA in 16 colours; the help lines cover text rows 32 and 33.
         {"screen", "0 5 0", {}, "TB_ADAPTER=vga", "screen-%03d.png", nullptr, nullptr, pngs_on({}),
-         {same, vga_colour, 1, true, 448, 475}},
-        {"hercules", "1 5 0", {}, "", "screen-%03d.png", nullptr, nullptr, pngs_on({}), {same, nullptr, 1}},
+         {same, vga_colour, nullptr, true, 448, 475}},
+        {"hercules", "1 5 0", {}, "", "screen-%03d.png", nullptr, nullptr, pngs_on({}), {same}},
         // Further drivers go here. The cairo document driver (device type 6)
         // reads back through pngs_on({255, 255, 255}): its plot01.png as
         // written, plot.pdf after pdftoppm -png and plot01.svg after
