@@ -156,7 +156,7 @@ const std::vector<DriverRow>& drivers() {
         // VGA in 16 colours; the help lines cover text rows 32 and 33.
         {"screen", "0 5 0", {}, "TB_ADAPTER=vga", "screen-%03d.png", nullptr, nullptr, pngs_on({}),
          {same, vga_colour, nullptr, true, 448, 475}},
-        {"hercules", "1 5 0", {}, "", "screen-%03d.png", nullptr, nullptr, pngs_on({}), {same}},
+        {"hercules", "1 5 0", {}, "", "screen-%03d.png", nullptr, nullptr, pngs_on({}), {same, nullptr, nullptr}},
         // Further drivers go here. The cairo document driver (device type 6)
         // reads back through pngs_on({255, 255, 255}): its plot01.png as
         // written, plot.pdf after pdftoppm -png and plot01.svg after
