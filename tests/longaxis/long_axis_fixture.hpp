@@ -1,6 +1,6 @@
 // Shared pieces of the long-axis tests: a STREAM plotter on port "file" and
-// a small HP-GL reader that turns the driver's output back into the lines
-// drawn on each frame of each page.
+// a check that the lines read back from each frame of each page cover the
+// plot.
 #pragma once
 #include <algorithm>
 #include <cctype>
@@ -16,6 +16,7 @@
 #include "devices/device_test_support.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
 #include "devices/hpgl/long_axis_plotter.hpp"
+#include "support/decoders/hpgl.hpp"
 
 namespace tb::test {
 
@@ -33,75 +34,6 @@ inline LongAxisPlotter& long_axis_of(HpglDriver& d) {
     auto* p = dynamic_cast<LongAxisPlotter*>(d.long_axis());
     if (!p) throw std::runtime_error("driver is not in STREAM mode");
     return *p;
-}
-
-struct DrawnLine {
-    int page, frame;
-    char pen;  // carousel digit
-    int32_t x1, y1, x2, y2;
-};
-
-struct HpglReading {
-    std::vector<DrawnLine> lines;
-    int frames = 0;  // FR instructions
-    int pages = 0;   // AF instructions
-    std::string error;
-};
-
-// Reads the instructions the driver writes (device-control sequences, IN,
-// DF, PA, PU, PD, SP, FR, AF); anything else is an error.
-inline HpglReading read_hpgl(std::string_view s) {
-    HpglReading r;
-    std::size_t i = 0;
-    int page = 0, frame = 0;
-    char pen = '0';
-    int32_t x = 0, y = 0;
-    auto numbers = [&] {
-        std::vector<int32_t> v;
-        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-')) {
-            std::size_t end = i + 1;
-            while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
-            v.push_back(static_cast<int32_t>(std::stol(std::string(s.substr(i, end - i)))));
-            i = end;
-            if (i < s.size() && s[i] == ',') ++i;
-        }
-        if (i < s.size() && s[i] == ';') ++i;
-        return v;
-    };
-    while (i < s.size() && r.error.empty()) {
-        if (s[i] == '\x03') {
-            ++i;
-        } else if (s[i] == '\x1b') {
-            const std::size_t colon = s.find_first_of(":", i);
-            const char kind = i + 2 < s.size() ? s[i + 2] : '\0';
-            i = kind == 'Y' || kind == 'Z' ? i + 3 : colon + 1;
-        } else {
-            const std::string m(s.substr(i, 2));
-            i += 2;
-            const std::vector<int32_t> v = numbers();
-            if (m == "PU") {
-                if (v.size() >= 2) x = v[v.size() - 2], y = v.back();
-            } else if (m == "PD") {
-                for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
-                    r.lines.push_back({page, frame, pen, x, y, v[k], v[k + 1]});
-                    x = v[k];
-                    y = v[k + 1];
-                }
-            } else if (m == "SP") {
-                pen = v.empty() ? '0' : static_cast<char>('0' + v[0]);
-            } else if (m == "FR") {
-                ++frame;
-                ++r.frames;
-            } else if (m == "AF") {
-                ++page;
-                frame = 0;
-                ++r.pages;
-            } else if (m != "IN" && m != "DF" && m != "PA") {
-                r.error = "unknown instruction " + m + " at byte " + std::to_string(i - 2);
-            }
-        }
-    }
-    return r;
 }
 
 // A line the plot asked for, in device units before it was cut into frames.
