@@ -232,6 +232,7 @@ public:
         for (int c = 32; c <= 126; ++c) glyphs_[c] = lib_.glyph(spec_.letters, c, spec_.letters);
         for (const Rule& r : rules_.rules)
             if (spec_.full || r.all) glyphs_[r.code] = apply(r);
+        for (auto& [code, g] : glyphs_) fit_cell(g);
         return glyphs_;
     }
 

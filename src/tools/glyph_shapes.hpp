@@ -38,10 +38,20 @@ inline double cell_y(double hy) { return kBaseline + (hy - kHersheyBase) * kUnit
 
 inline Glyph from_hershey(const HersheyGlyph& h) {
     Glyph g;
-    g.advance = (h.right - h.left) * kUnit;
+    int left = h.left, right = h.right;
+    if (right <= left && !h.strokes.empty()) {
+        // A record whose sides enclose nothing (the files have one): the
+        // sides are taken from the strokes, with a bearing of 2 each side.
+        left = right = h.strokes[0][0].x;
+        for (const auto& stroke : h.strokes)
+            for (HPoint q : stroke) left = std::min(left, q.x), right = std::max(right, q.x);
+        left -= 2;
+        right += 2;
+    }
+    g.advance = (right - left) * kUnit;
     for (const auto& stroke : h.strokes) {
         Path p;
-        for (HPoint q : stroke) p.pts.push_back({(q.x - h.left) * kUnit, cell_y(q.y)});
+        for (HPoint q : stroke) p.pts.push_back({(q.x - left) * kUnit, cell_y(q.y)});
         // A lone point is drawn as a dot: a stroke of no length.
         if (p.pts.size() == 1) p.pts.push_back(p.pts[0]);
         g.paths.push_back(std::move(p));
@@ -100,6 +110,16 @@ inline void turn_about(Glyph& g, P c) {
 
 inline void append(Glyph& to, const Glyph& from) {
     to.paths.insert(to.paths.end(), from.paths.begin(), from.paths.end());
+}
+
+// A glyph wider than the cell (a ligature of wide letters) is narrowed to
+// the cell's width, so that its references stay inside the cell and fixed
+// pitch keeps it within its own cell.
+inline void fit_cell(Glyph& g) {
+    if (g.advance <= kCell) return;
+    double k = kCell / g.advance;
+    transform(g, [&](P q) { return P{q.x * k, q.y}; });
+    g.advance = kCell;
 }
 
 // The strokes of g left of x = limit, each cut where it crosses the limit.
