@@ -48,3 +48,5 @@ if (cd screen && TB_SCREEN=png hostlink demoplot </dev/null >hostlink.log 2>&1) 
 else
     echo "demo: no screen preview (see $work/screen/hostlink.log)"
 fi
+# Font and symbol specimens (scripts/specimens.sh), next to the script:
+sh "$(case $0 in /*) echo "${0%/*}" ;; *) echo "$OLDPWD/${0%/*}" ;; esac)/specimens.sh" "$dist" "$work"
