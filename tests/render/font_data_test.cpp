@@ -301,7 +301,37 @@ TEST(InstalledSymbols, AllSymbolsAndACircleOfOneDegreeSteps) {
     ASSERT_NE(f, nullptr);
     ASSERT_FALSE(read_symbols(f, s).has_value());
     std::fclose(f);
-    for (int n = 0; n < kMaxSymbols; ++n) EXPECT_GT(s.words[static_cast<size_t>(n)], 0) << "symbol " << n + 1;
+    // Every symbol is defined and ends; each outline inside a filled part is
+    // closed, and the filled parts are ended.
+    const std::vector<int16_t>& w = s.words;
+    for (int n = 0; n < kMaxSymbols; ++n) {
+        ASSERT_GT(w[static_cast<size_t>(n)], 0) << "symbol " << n + 1;
+        bool in_area = false, ended = false;
+        for (size_t i = static_cast<size_t>(w[static_cast<size_t>(n)]); i < w.size() && !ended;) {
+            int16_t cmd = w[i];
+            if (cmd == kSymEnd) {
+                ended = true;
+            } else if (cmd == kSymPolyline) {
+                size_t count = static_cast<size_t>(w.at(i + 1));
+                ASSERT_GE(count, 4u) << n + 1;
+                ASSERT_LE(i + 2 + count, w.size()) << n + 1;
+                if (in_area) {
+                    EXPECT_EQ(w[i + 2], w[i + count]) << "symbol " << n + 1 << ": open fill";
+                    EXPECT_EQ(w[i + 3], w[i + count + 1]) << "symbol " << n + 1 << ": open fill";
+                }
+                i += 2 + count;
+            } else if (cmd == kSymArea) {
+                EXPECT_NE(in_area, w.at(i + 1) == 1) << "symbol " << n + 1;
+                in_area = w[i + 1] == 1;
+                i += 2;
+            } else {
+                ASSERT_TRUE(cmd == kSymCircle || cmd == kSymOrigin || cmd == kSymMove) << n + 1 << " " << cmd;
+                i += 4;
+            }
+        }
+        EXPECT_TRUE(ended) << "symbol " << n + 1;
+        EXPECT_FALSE(in_area) << "symbol " << n + 1;
+    }
 
     // Closed, radius 10000, no step above 1 degree.
     const std::vector<int32_t>& t = s.circle;
