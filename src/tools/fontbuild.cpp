@@ -33,6 +33,7 @@ using render::kStrokeCommand;
 
 constexpr double kMarkGap = 2;       // Hershey units between a letter and its mark
 constexpr double kWeightOffset = 0.6;  // Hershey units between the two strokes of a heavy mark
+constexpr double kPairGap = 3;       // Hershey units between the inks of a pair
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
 
@@ -390,11 +391,15 @@ private:
         if (what == "ligature" || what == "ligature-clip") return ligature(w, what == "ligature-clip", where);
         if (what == "pair") {
             if (w.size() < 3) fail(where, "expected: pair FIRST SECOND [options]");
+            // The second's ink follows the first's at the gap of a stroke
+            // pair of the font, not after two whole advances.
             Glyph a = built(code_of(w[1], where), where), b = built(code_of(w[2], where), where);
-            move(b, a.advance, 0);
+            Box ia = ink(a), ib = ink(b);
+            double at = ia.x1 + kPairGap * kUnit - ib.x0;
+            move(b, at, 0);
             Glyph g = a;
             append(g, b);
-            g.advance = a.advance + b.advance;
+            g.advance = at + b.advance;
             options(g, w, 3, where);
             return g;
         }
