@@ -25,8 +25,9 @@ function(tb_subsystem name)
   set_property(GLOBAL APPEND PROPERTY TB_LIBRARIES tb_${name})
 endfunction()
 
-# Programs that only build the installation data: in dist/, never installed.
-set(TB_BUILDERS fontbuild symbuild)
+# Programs that only build the installation data or the demo's specimen
+# pictures: in dist/, never installed.
+set(TB_BUILDERS fontbuild symbuild rasterpng)
 
 # tb_program(NAME SOURCE [LIBS lib...]): a program in dist/. Every program
 # but the builders is a user's program: installed, with --help, --version

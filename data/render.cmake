@@ -1,5 +1,5 @@
 # The rendering services' installation data, built into dist/:
-#   tb-plot.fnt  stroke fonts (1 plain, 2 bold), code page 437
+#   tb-plot.fnt  stroke fonts from the Hershey font files (data/fonts/fonts.txt), code page 437
 #   tb-plot.nor  the same with the Danish/Norwegian letters (installed as tb-plot.fnt)
 #   tb-plot.dat  circle table and symbols
 #   tb-plot.lib  subroutine library; tb-plot.882 its variant for host 8.8.2 and later
@@ -7,17 +7,26 @@ set(tb_render_data ${CMAKE_CURRENT_SOURCE_DIR})
 set(tb_render_gen ${CMAKE_BINARY_DIR}/generated/data)
 file(MAKE_DIRECTORY ${tb_render_gen})
 
+# The fonts are built from the Hershey font files of hershey-fonts-data;
+# nothing of that data is kept in this repository.
+set(TB_HERSHEY_DIR /usr/share/hershey-fonts CACHE PATH "Directory of the Hershey font files (.jhf)")
+if(NOT EXISTS ${TB_HERSHEY_DIR}/futural.jhf)
+  message(FATAL_ERROR "The Hershey font files are missing (no ${TB_HERSHEY_DIR}/futural.jhf). "
+    "Install the Debian package hershey-fonts-data (scripts/install-deps.sh installs it), "
+    "or name their directory with -DTB_HERSHEY_DIR=DIR.")
+endif()
 if(TARGET fontbuild)
-  set(latin ${tb_render_data}/fonts/latin.txt)
+  file(GLOB hershey_files ${TB_HERSHEY_DIR}/*.jhf)
+  set(font_list ${tb_render_data}/fonts/fonts.txt)
   set(cp437 ${tb_render_data}/fonts/cp437.txt)
   set(nordic ${tb_render_data}/fonts/nordic.txt)
   add_custom_command(OUTPUT ${TB_DIST_DIR}/tb-plot.fnt
-    COMMAND fontbuild ${TB_DIST_DIR}/tb-plot.fnt ${latin}+${cp437} bold:${latin}+${cp437}
-    DEPENDS fontbuild ${latin} ${cp437}
+    COMMAND fontbuild ${TB_HERSHEY_DIR} ${font_list} ${TB_DIST_DIR}/tb-plot.fnt ${cp437}
+    DEPENDS fontbuild ${font_list} ${cp437} ${hershey_files}
     COMMENT "Building the stroke fonts dist/tb-plot.fnt" VERBATIM)
   add_custom_command(OUTPUT ${TB_DIST_DIR}/tb-plot.nor
-    COMMAND fontbuild ${TB_DIST_DIR}/tb-plot.nor ${latin}+${cp437}+${nordic} bold:${latin}+${cp437}+${nordic}
-    DEPENDS fontbuild ${latin} ${cp437} ${nordic}
+    COMMAND fontbuild ${TB_HERSHEY_DIR} ${font_list} ${TB_DIST_DIR}/tb-plot.nor ${cp437} ${nordic}
+    DEPENDS fontbuild ${font_list} ${cp437} ${nordic} ${hershey_files}
     COMMENT "Building the Danish/Norwegian stroke fonts dist/tb-plot.nor" VERBATIM)
   list(APPEND tb_render_outputs ${TB_DIST_DIR}/tb-plot.fnt ${TB_DIST_DIR}/tb-plot.nor)
 endif()

@@ -1,57 +1,54 @@
-// fontbuild: assembles stroke fonts from their text sources into a font file.
-//   fontbuild OUT.fnt FONT [FONT ...]
-// Each FONT is a '+'-separated list of source files whose glyphs are merged
-// (a later file replaces a code of an earlier one), optionally prefixed by
-// "bold:" for a variant whose strokes are drawn twice, a little apart.
-//
-// Source form, one item a line, '#' starts a comment:
-//   glyph CODE WIDTH     CODE decimal, 0xHH or 'c'; WIDTH in grid units
-//   x,y x,y ...          a stroke through the points
-//   fill x,y x,y ...     a solid filled part with this outline
-// Grid units: x from 0 to WIDTH, y up from the baseline (capitals 8 high,
-// small letters 5, descenders to -2, accents up to 10); halves are fine.
+// fontbuild: builds a stroke font file from the Hershey font files.
+//   fontbuild HERSHEY_DIR FONTS.txt OUT.fnt [RULES.txt ...]
+// FONTS.txt lists the fonts in their order in the file, one a line:
+//   font N LETTERS GREEK SET WEIGHT FACE...
+// LETTERS and GREEK name .jhf files in HERSHEY_DIR (GREEK "-" for none);
+// the letters give codes 32..126. SET "full" applies every RULES file to the
+// font, "ascii" only the rules marked "all"; WEIGHT 2 draws added marks
+// twice, a little apart, to match a heavy face. The RULES files make the
+// other codes, a later rule replacing an earlier one; their form is
+// described at the head of data/fonts/cp437.txt.
 // Exit status 0 on success, 2 on bad input or usage.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "render/font_file.hpp"
+#include "tools/box_glyphs.hpp"
+#include "tools/build_error.hpp"
+#include "tools/glyph_shapes.hpp"
+#include "tools/hershey_file.hpp"
 
+namespace tb::fontbuild {
 namespace {
 
-using tb::render::Font;
-using tb::render::FontSet;
-using tb::render::kStrokeCommand;
+using render::Font;
+using render::FontSet;
+using render::kStrokeCommand;
 
-constexpr double kGridX = 2400;      // cell units per grid unit across
-constexpr double kGridY = 2000;      // cell units per grid unit up
-constexpr double kBaseline = 20000;  // cell y of the baseline (cell y grows down)
-constexpr double kBearing = 0.8;     // grid units each side of a glyph
-constexpr double kBoldOffset = 0.3;  // grid units between a bold glyph's two strokes
+constexpr double kMarkGap = 2;       // Hershey units between a letter and its mark
+constexpr double kWeightOffset = 0.6;  // Hershey units between the two strokes of a heavy mark
+constexpr double kPairGap = 3;       // Hershey units between the inks of a pair
 
-struct Stroke {
-    bool fill = false;
-    std::vector<std::pair<double, double>> points;
-};
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
 
-struct Glyph {
-    double width = 0;
-    std::vector<Stroke> strokes;
-};
+using Words = std::vector<std::string>;
 
-using GlyphMap = std::map<int, Glyph>;
+Words split(const std::string& line) {
+    std::istringstream in(line);
+    Words w;
+    for (std::string t; in >> t;) w.push_back(t);
+    return w;
+}
 
-struct BuildError {
-    std::string message;
-};
-
-[[noreturn]] void error(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
-
-int parse_code(const std::string& t, const std::string& where) {
+// A character: itself when a single byte, else 'c', 0xHH or decimal.
+int code_of(const std::string& t, const std::string& where) {
+    if (t.size() == 1) return static_cast<unsigned char>(t[0]);
     if (t.size() == 3 && t[0] == '\'' && t[2] == '\'') return static_cast<unsigned char>(t[1]);
     try {
         size_t used = 0;
@@ -59,135 +56,491 @@ int parse_code(const std::string& t, const std::string& where) {
         if (used == t.size() && v >= 0 && v <= 255) return v;
     } catch (const std::exception&) {
     }
-    error(where, "bad character code '" + t + "'");
+    fail(where, "bad character '" + t + "'");
 }
 
-double parse_number(const std::string& t, const std::string& where) {
+double number(const std::string& t, const std::string& where) {
     try {
         size_t used = 0;
         double v = std::stod(t, &used);
-        if (used == t.size() && std::isfinite(v)) return v;
+        if (used == t.size() && std::isfinite(v) && std::fabs(v) < 1e6) return v;
     } catch (const std::exception&) {
     }
-    error(where, "bad number '" + t + "'");
+    fail(where, "bad number '" + t + "'");
 }
 
-void read_source(const std::string& path, GlyphMap& glyphs) {
+P point(const std::string& t, const std::string& where) {
+    size_t comma = t.find(',');
+    if (comma == std::string::npos) fail(where, "expected x,y but found '" + t + "'");
+    return {number(t.substr(0, comma), where), number(t.substr(comma + 1), where)};
+}
+
+// Strokes in Hershey units: points x,y; "/" starts a new stroke, "fill"
+// makes the next stroke a filled part, ".x,y" is a dot of the font's own
+// full stop centred there.
+struct Drawing {
+    std::vector<Path> paths;
+    std::vector<P> dots;
+};
+
+Drawing drawing(const Words& w, size_t first, const std::string& where) {
+    Drawing d;
+    Path cur;
+    auto flush = [&] {
+        if (cur.pts.size() == 1) fail(where, "a stroke needs at least two points");
+        if (!cur.pts.empty()) d.paths.push_back(cur);
+        cur = {};
+    };
+    for (size_t i = first; i < w.size(); ++i) {
+        if (w[i] == "/") {
+            flush();
+        } else if (w[i] == "fill") {
+            flush();
+            cur.fill = true;
+        } else if (w[i][0] == '.') {
+            d.dots.push_back(point(w[i].substr(1), where));
+        } else {
+            cur.pts.push_back(point(w[i], where));
+        }
+    }
+    flush();
+    return d;
+}
+
+enum class Place { kOver, kUnder, kBase, kSlash };
+
+struct Mark {
+    Place place = Place::kOver;
+    Drawing shape;
+};
+
+struct Rule {
+    int code = 0;
+    bool all = false;  // applies to "ascii" fonts too
+    Words words;       // the rule and its arguments
+    std::string where;
+};
+
+struct RuleSet {
+    std::map<std::string, Mark> marks;
+    std::vector<Rule> rules;
+};
+
+void read_rules(const std::string& path, RuleSet& set) {
     std::ifstream in(path);
     if (!in) throw BuildError{path + ": cannot open"};
     std::string line;
-    Glyph* current = nullptr;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::string where = path + ":" + std::to_string(number);
-        // A '#' starts a comment unless it is the quoted character '#'.
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::string where = path + ":" + std::to_string(n);
+        // '#' starts a comment, except as the quoted character '#'.
         for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '#' && !(i > 0 && line[i - 1] == '\'' && i + 1 < line.size() && line[i + 1] == '\'')) {
+            bool quoted = i > 0 && line[i - 1] == '\'' && i + 1 < line.size() && line[i + 1] == '\'';
+            if (line[i] == '#' && !quoted) {
                 line.resize(i);
                 break;
             }
         }
-        std::istringstream words(line);
-        std::vector<std::string> tokens;
-        for (std::string t; words >> t;) tokens.push_back(t);
-        if (tokens.empty()) continue;
-        if (tokens[0] == "glyph") {
-            if (tokens.size() != 3) error(where, "expected: glyph CODE WIDTH");
-            int code = parse_code(tokens[1], where);
-            Glyph& g = glyphs[code];
-            g = Glyph{parse_number(tokens[2], where), {}};
-            if (g.width < 0 || (g.width + 2 * kBearing) * kGridX > 32767) error(where, "width out of range");
-            current = &g;
+        Words w = split(line);
+        if (w.empty()) continue;
+        if (w[0] == "mark") {
+            if (w.size() < 3) fail(where, "expected: mark NAME PLACE STROKES");
+            static const std::map<std::string, Place> places = {
+                {"over", Place::kOver}, {"under", Place::kUnder}, {"base", Place::kBase}, {"slash", Place::kSlash}};
+            auto p = places.find(w[2]);
+            if (p == places.end()) fail(where, "unknown mark place '" + w[2] + "'");
+            set.marks[w[1]] = {p->second, drawing(w, 3, where)};
             continue;
         }
-        if (!current) error(where, "stroke before the first glyph");
-        Stroke s;
+        Rule r;
+        r.where = where;
         size_t first = 0;
-        if (tokens[0] == "fill") {
-            s.fill = true;
+        if (w[0] == "all") {
+            r.all = true;
             first = 1;
         }
-        for (size_t i = first; i < tokens.size(); ++i) {
-            size_t comma = tokens[i].find(',');
-            if (comma == std::string::npos) error(where, "expected x,y but found '" + tokens[i] + "'");
-            double x = parse_number(tokens[i].substr(0, comma), where);
-            double y = parse_number(tokens[i].substr(comma + 1), where);
-            if (x < -2 || x > current->width + 2 || y < -2 || y > 10) error(where, "point outside the cell");
-            s.points.emplace_back(x, y);
-        }
-        if (s.points.size() < 2) error(where, "a stroke needs at least two points");
-        current->strokes.push_back(std::move(s));
+        if (w.size() < first + 2) fail(where, "expected: CODE RULE ...");
+        r.code = code_of(w[first], where);
+        r.words.assign(w.begin() + static_cast<long>(first) + 1, w.end());
+        set.rules.push_back(std::move(r));
     }
 }
 
-int16_t word(double v) { return static_cast<int16_t>(std::lround(v)); }
+struct FontSpec {
+    int number = 0;
+    std::string letters, greek, face;
+    bool full = false;
+    int weight = 1;
+};
+
+std::vector<FontSpec> read_font_list(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw BuildError{path + ": cannot open"};
+    std::vector<FontSpec> fonts;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::string where = path + ":" + std::to_string(n);
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        Words w = split(line);
+        if (w.empty()) continue;
+        if (w[0] != "font" || w.size() < 7) fail(where, "expected: font N LETTERS GREEK SET WEIGHT FACE");
+        FontSpec f;
+        f.number = static_cast<int>(number(w[1], where));
+        if (f.number != static_cast<int>(fonts.size()) + 1) fail(where, "fonts must be numbered 1, 2, 3, ... in order");
+        f.letters = w[2];
+        f.greek = w[3];
+        if (w[4] != "full" && w[4] != "ascii") fail(where, "SET is full or ascii");
+        f.full = w[4] == "full";
+        f.weight = static_cast<int>(number(w[5], where));
+        if (f.weight != 1 && f.weight != 2) fail(where, "WEIGHT is 1 or 2");
+        for (size_t i = 6; i < w.size(); ++i) f.face += (i > 6 ? " " : "") + w[i];
+        fonts.push_back(f);
+    }
+    if (fonts.empty()) throw BuildError{path + ": no fonts"};
+    if (fonts.size() > static_cast<size_t>(render::kMaxFonts)) throw BuildError{path + ": more than 44 fonts"};
+    return fonts;
+}
+
+// The Hershey files, each read once.
+class HersheyLibrary {
+public:
+    explicit HersheyLibrary(std::string dir) : dir_(std::move(dir)) {}
+    const HersheyFile& file(const std::string& name) {
+        auto it = files_.find(name);
+        if (it == files_.end()) it = files_.emplace(name, read_hershey(dir_ + "/" + name + ".jhf")).first;
+        return it->second;
+    }
+    Glyph glyph(const std::string& name, int code, const std::string& where) {
+        const HersheyFile& f = file(name);
+        if (code < 32 || static_cast<size_t>(code - 32) >= f.size())
+            fail(where, name + ".jhf has no glyph for code " + std::to_string(code));
+        return from_hershey(f[static_cast<size_t>(code - 32)]);
+    }
+
+private:
+    std::string dir_;
+    std::map<std::string, HersheyFile> files_;
+};
+
+using GlyphMap = std::map<int, Glyph>;
+
+// Builds the glyphs of one font, rule by rule.
+class FontMaker {
+public:
+    FontMaker(HersheyLibrary& lib, const FontSpec& spec, const RuleSet& rules)
+        : lib_(lib), spec_(spec), rules_(rules) {}
+
+    GlyphMap make() {
+        for (int c = 32; c <= 126; ++c) glyphs_[c] = lib_.glyph(spec_.letters, c, spec_.letters);
+        for (const Rule& r : rules_.rules)
+            if (spec_.full || r.all) glyphs_[r.code] = apply(r);
+        for (auto& [code, g] : glyphs_) fit_cell(g);
+        return glyphs_;
+    }
+
+private:
+    const Glyph& built(int code, const std::string& where) const {
+        auto it = glyphs_.find(code);
+        if (it == glyphs_.end()) fail(where, "code " + std::to_string(code) + " is not built yet");
+        return it->second;
+    }
+
+    std::string source(const std::string& name, const std::string& where) const {
+        if (name == "letters") return spec_.letters;
+        if (name == "greek") {
+            if (spec_.greek == "-") fail(where, "font " + std::to_string(spec_.number) + " has no Greek file");
+            return spec_.greek;
+        }
+        return name;
+    }
+
+    // The mark drawn with its origin at cell point o; heavy faces draw
+    // every stroke twice.
+    void add_drawing(Glyph& g, const Drawing& d, P o, double k = 1) const {
+        auto at = [&](P h, double dx) { return P{o.x + (h.x * k + dx) * kUnit, o.y + h.y * k * kUnit}; };
+        for (int pass = 0; pass < spec_.weight; ++pass) {
+            double dx = pass * kWeightOffset;
+            for (const Path& p : d.paths) {
+                if (p.fill && pass > 0) continue;
+                Path q{p.fill, {}};
+                for (P h : p.pts) q.pts.push_back(at(h, dx));
+                g.paths.push_back(q);
+            }
+        }
+        if (!d.dots.empty()) {
+            Glyph stop = glyphs_.at('.');
+            Box b = ink(stop);
+            for (P h : d.dots) {
+                Glyph dot = stop;
+                P c = at(h, 0);
+                move(dot, c.x - b.cx(), c.y - b.cy());
+                append(g, dot);
+            }
+        }
+    }
+
+    Glyph compose(const Words& w, const std::string& where) {
+        if (w.size() < 3) fail(where, "expected: compose BASE MARK [dotless]");
+        Glyph g = built(code_of(w[1], where), where);
+        auto m = rules_.marks.find(w[2]);
+        if (m == rules_.marks.end()) fail(where, "unknown mark '" + w[2] + "'");
+        if (w.size() > 3 && w[3] == "dotless") {
+            // Drop the strokes that lie wholly above the small letters.
+            double top = ink(built('x', where)).y0 - kUnit;
+            std::erase_if(g.paths, [&](const Path& p) {
+                Glyph one;
+                one.paths.push_back(p);
+                return ink(one).y1 < top;
+            });
+        }
+        Box all = ink(g);
+        const Mark& mark = m->second;
+        switch (mark.place) {
+        case Place::kOver: {
+            Box band = ink_band(g, true, 3 * kUnit);
+            add_drawing(g, mark.shape, {band.cx(), all.y0 - kMarkGap * kUnit});
+            break;
+        }
+        case Place::kUnder: {
+            Box band = ink_band(g, false, 3 * kUnit);
+            add_drawing(g, mark.shape, {band.cx(), all.y1});
+            break;
+        }
+        case Place::kBase:
+            add_drawing(g, mark.shape, {all.cx(), kBaseline});
+            break;
+        case Place::kSlash: {
+            // A stroke across the letter from its lower left to its upper right.
+            double over = 1.5 * kUnit;
+            Drawing d;
+            d.paths.push_back({false, {{0, 0}, {(all.x1 - all.x0 + 2 * over) / kUnit, -(all.y1 - all.y0 + 2 * over) / kUnit}}});
+            add_drawing(g, d, {all.x0 - over, all.y1 + over});
+            break;
+        }
+        }
+        return g;
+    }
+
+    // Two letters as one: the second's ink starts where the first's ends
+    // (less an overlap), or, clipped, at the centre of the first.
+    Glyph ligature(const Words& w, bool clip, const std::string& where) {
+        if (w.size() != 3) fail(where, "expected: " + w[0] + " FIRST SECOND");
+        Glyph a = built(code_of(w[1], where), where), b = built(code_of(w[2], where), where);
+        Box ia = ink(a), ib = ink(b);
+        double join = clip ? ia.cx() : ia.x1 - 0.5 * kUnit;
+        if (clip) a = clip_left_of(a, join);
+        move(b, join - ib.x0, 0);
+        Glyph g = a;
+        append(g, b);
+        g.advance = join + (ib.x1 - ib.x0) + (b.advance - ib.x1);
+        return g;
+    }
+
+    // Options of copy and pair: scale K about the glyph's centre on the
+    // Hershey axis, raise Y Hershey units, turn (half a turn, then its top
+    // on the small letters' top), fill (the first stroke filled), underline.
+    void options(Glyph& g, const Words& w, size_t i, const std::string& where) {
+        for (; i < w.size(); ++i) {
+            if (w[i] == "scale" && i + 1 < w.size()) {
+                double k = number(w[++i], where), old = g.advance;
+                scale_about(g, k, {old / 2, cell_y(0)});
+                g.advance = old * k;
+                move(g, (g.advance - old) / 2, 0);
+            } else if (w[i] == "raise" && i + 1 < w.size()) {
+                move(g, 0, -number(w[++i], where) * kUnit);
+            } else if (w[i] == "turn") {
+                Box b = ink(g);
+                turn_about(g, {g.advance / 2, b.cy()});
+                double top = ink(built('x', where)).y0;
+                move(g, 0, top - ink(g).y0);
+            } else if (w[i] == "fill") {
+                if (g.paths.empty()) fail(where, "nothing to fill");
+                Path& p = g.paths.front();
+                if (p.pts.front().x != p.pts.back().x || p.pts.front().y != p.pts.back().y) p.pts.push_back(p.pts.front());
+                p.fill = true;
+            } else if (w[i] == "underline") {
+                Box b = ink(g);
+                double y = b.y1 + kMarkGap * kUnit;
+                g.paths.push_back({false, {{b.x0, y}, {b.x1, y}}});
+            } else {
+                fail(where, "unknown option '" + w[i] + "'");
+            }
+        }
+    }
+
+    Glyph scaled(Glyph g, double k) const {
+        scale_about(g, k, {0, kBaseline});
+        g.advance *= k;
+        return g;
+    }
+
+    Glyph apply(const Rule& r) {
+        const Words& w = r.words;
+        const std::string& what = w[0];
+        const std::string& where = r.where;
+        if (what == "copy") {
+            if (w.size() < 3) fail(where, "expected: copy SOURCE CHAR [options]");
+            Glyph g = lib_.glyph(source(w[1], where), code_of(w[2], where), where);
+            options(g, w, 3, where);
+            return g;
+        }
+        if (what == "same") {
+            if (w.size() != 2) fail(where, "expected: same CODE");
+            return built(code_of(w[1], where), where);
+        }
+        if (what == "compose") return compose(w, where);
+        if (what == "ligature" || what == "ligature-clip") return ligature(w, what == "ligature-clip", where);
+        if (what == "pair") {
+            if (w.size() < 3) fail(where, "expected: pair FIRST SECOND [options]");
+            // The second's ink follows the first's at the gap of a stroke
+            // pair of the font, not after two whole advances.
+            Glyph a = built(code_of(w[1], where), where), b = built(code_of(w[2], where), where);
+            Box ia = ink(a), ib = ink(b);
+            double at = ia.x1 + kPairGap * kUnit - ib.x0;
+            move(b, at, 0);
+            Glyph g = a;
+            append(g, b);
+            g.advance = at + b.advance;
+            options(g, w, 3, where);
+            return g;
+        }
+        if (what == "fraction") {
+            // Small numerator up, small denominator down, a slash between.
+            if (w.size() != 3) fail(where, "expected: fraction TOP BOTTOM");
+            Glyph top = scaled(built(code_of(w[1], where), where), 0.55);
+            Glyph bottom = scaled(built(code_of(w[2], where), where), 0.55);
+            Glyph slash = built('/', where);
+            Glyph g;
+            move(top, 0, -10 * kUnit);
+            append(g, top);
+            Box bs = ink(slash);
+            move(slash, top.advance - bs.x0 - 1 * kUnit, 0);
+            append(g, slash);
+            move(bottom, top.advance + (bs.x1 - bs.x0) - 2 * kUnit, 0);
+            append(g, bottom);
+            g.advance = top.advance + (bs.x1 - bs.x0) - 2 * kUnit + bottom.advance;
+            return g;
+        }
+        if (what == "half") {
+            // The upper or lower half of a tall sign, its stem carried to the
+            // cell's edge so that the halves join across lines.
+            if (w.size() != 4 || (w[3] != "top" && w[3] != "bottom")) fail(where, "expected: half SOURCE CHAR top|bottom");
+            Glyph g = lib_.glyph(source(w[1], where), code_of(w[2], where), where);
+            bool top = w[3] == "top";
+            double mid = ink(g).cy();
+            Glyph h = clip_y(g, mid, top);
+            // Stretch the half so that it spans the whole cell height.
+            double from = top ? ink(h).y0 : mid, to = top ? mid : ink(h).y1;
+            transform(h, [&](P q) { return P{q.x, (q.y - from) / (to - from) * kCell}; });
+            return h;
+        }
+        if (what == "box") {
+            if (w.size() != 5) fail(where, "expected: box LEFT RIGHT UP DOWN");
+            auto arm = [&](const std::string& t) {
+                int v = static_cast<int>(number(t, where));
+                if (v < 0 || v > 2) fail(where, "an arm is 0, 1 or 2");
+                return v;
+            };
+            return box_glyph({arm(w[1]), arm(w[2]), arm(w[3]), arm(w[4])});
+        }
+        if (what == "shade") {
+            if (w.size() != 3 || (w[2] != "single" && w[2] != "cross")) fail(where, "expected: shade SPACING single|cross");
+            double s = number(w[1], where);
+            if (s < 500) fail(where, "spacing too small");
+            return shade_glyph(s, w[2] == "cross");
+        }
+        if (what == "block") {
+            if (w.size() != 5) fail(where, "expected: block X0 Y0 X1 Y1");
+            double v[4];
+            for (int i = 0; i < 4; ++i) v[i] = number(w[static_cast<size_t>(i + 1)], where) * kCell;
+            return block_glyph(v[0], v[1], v[2], v[3]);
+        }
+        if (what == "shape") {
+            // Strokes in Hershey units with x from the advance box's left edge.
+            if (w.size() < 3) fail(where, "expected: shape WIDTH STROKES");
+            Glyph g;
+            g.advance = number(w[1], where) * kUnit;
+            add_drawing(g, drawing(w, 2, where), {0, cell_y(0)});
+            return g;
+        }
+        fail(where, "unknown rule '" + what + "'");
+    }
+
+    HersheyLibrary& lib_;
+    const FontSpec& spec_;
+    const RuleSet& rules_;
+    GlyphMap glyphs_;
+};
+
+int16_t word(double v, const std::string& what) {
+    long r = std::lround(v);
+    if (r <= -32768 || r > 32767) throw BuildError{what + ": a coordinate beyond 16 bits"};
+    return static_cast<int16_t>(r);
+}
 
 // Glyph x is centred on the advance box, so that fixed pitch centres the
 // glyph in its cell and proportional pitch puts the box's left edge on the
 // pen position (x reference = 12000 - advance / 2); glyph y is the cell y
 // (y reference 12000).
-Font encode_font(const GlyphMap& glyphs, bool bold) {
+Font encode_font(const GlyphMap& glyphs, const std::string& name) {
     Font font;
     std::vector<int16_t>& s = font.strokes;
     // Codes without a glyph share one empty glyph that does not move the pen.
-    s = {kStrokeCommand, tb::render::kGlyphEnd};
+    s = {kStrokeCommand, render::kGlyphEnd};
     for (auto& g : font.glyphs) g = {0, 0, 12000, 12000};
     for (const auto& [code, glyph] : glyphs) {
-        double advance = (glyph.width + 2 * kBearing) * kGridX;
+        std::string what = name + " code " + std::to_string(code);
+        double half = glyph.advance / 2;
         auto& entry = font.glyphs[static_cast<size_t>(code)];
-        entry = {static_cast<int16_t>(s.size()), word(advance), word(12000 - advance / 2), 12000};
+        entry = {static_cast<int16_t>(s.size()), word(glyph.advance, what), word(12000 - half, what), 12000};
         bool first = true;
-        auto emit = [&](const Stroke& st, double dx, bool fill) {
-            if (!first) s.insert(s.end(), {kStrokeCommand, tb::render::kPenUp});
+        for (const Path& p : glyph.paths) {
+            if (!first) s.insert(s.end(), {kStrokeCommand, render::kPenUp});
             first = false;
-            if (fill) s.insert(s.end(), {kStrokeCommand, tb::render::kFillBegin});
-            for (auto [x, y] : st.points) {
-                s.push_back(word((x + dx + kBearing) * kGridX - advance / 2));
-                s.push_back(word(kBaseline - y * kGridY));
+            if (p.fill) s.insert(s.end(), {kStrokeCommand, render::kFillBegin});
+            for (P q : p.pts) {
+                s.push_back(word(q.x - half, what));
+                s.push_back(word(q.y, what));
             }
-            if (fill) s.insert(s.end(), {kStrokeCommand, tb::render::kFillEnd});
-        };
-        for (const Stroke& st : glyph.strokes) {
-            emit(st, 0, st.fill);
-            if (bold) emit(st, kBoldOffset, false);
+            if (p.fill) s.insert(s.end(), {kStrokeCommand, render::kFillEnd});
         }
-        s.insert(s.end(), {kStrokeCommand, tb::render::kGlyphEnd});
-        if (s.size() > 32767) throw BuildError{"font has more than 32767 stroke words"};
+        s.insert(s.end(), {kStrokeCommand, render::kGlyphEnd});
+        if (s.size() > 32767) throw BuildError{name + ": more than 32767 stroke words"};
     }
     return font;
 }
 
+void write_file(const std::string& path, const std::string& bytes) {
+    // Written beside the target and renamed, so that a failed build leaves
+    // no half-written font file behind.
+    std::string temp = path + ".part";
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) throw BuildError{temp + ": cannot create"};
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw BuildError{path + ": cannot write"};
+    }
+}
+
 }  // namespace
+}  // namespace tb::fontbuild
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fputs("usage: fontbuild OUT.fnt [bold:]SOURCE[+SOURCE...] ...\n", stderr);
+    using namespace tb::fontbuild;
+    if (argc < 4) {
+        std::fputs("usage: fontbuild HERSHEY_DIR FONTS.txt OUT.fnt [RULES.txt ...]\n", stderr);
         return 2;
     }
     try {
-        FontSet fonts;
-        for (int i = 2; i < argc; ++i) {
-            std::string font_arg = argv[i];
-            bool bold = font_arg.rfind("bold:", 0) == 0;
-            if (bold) font_arg.erase(0, 5);
-            GlyphMap glyphs;
-            for (size_t start = 0;;) {
-                size_t plus = font_arg.find('+', start);
-                read_source(font_arg.substr(start, plus - start), glyphs);
-                if (plus == std::string::npos) break;
-                start = plus + 1;
-            }
-            fonts.push_back(encode_font(glyphs, bold));
-        }
-        if (fonts.size() > static_cast<size_t>(tb::render::kMaxFonts)) throw BuildError{"more than 44 fonts"};
-        std::string bytes = tb::render::encode_fonts(fonts);
-        std::FILE* out = std::fopen(argv[1], "wb");
-        if (!out) throw BuildError{std::string(argv[1]) + ": cannot create"};
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok) {
-            std::remove(argv[1]);
-            throw BuildError{std::string(argv[1]) + ": cannot write"};
-        }
+        HersheyLibrary lib(argv[1]);
+        std::vector<FontSpec> specs = read_font_list(argv[2]);
+        RuleSet rules;
+        for (int i = 4; i < argc; ++i) read_rules(argv[i], rules);
+        tb::render::FontSet fonts;
+        for (const FontSpec& spec : specs)
+            fonts.push_back(encode_font(FontMaker(lib, spec, rules).make(), "font " + std::to_string(spec.number)));
+        write_file(argv[3], tb::render::encode_fonts(fonts));
     } catch (const BuildError& e) {
         std::fprintf(stderr, "fontbuild: %s\n", e.message.c_str());
         return 2;

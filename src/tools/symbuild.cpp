@@ -78,11 +78,12 @@ SymbolFile build(const std::string& path) {
         if (c == "circle-table") {
             if (t.size() != 2) error(where, "expected: circle-table SEGMENTS");
             int segments = std::atoi(t[1].c_str());
-            if (segments < 4 || segments > 2000) error(where, "segments out of range");
+            // The table's K (two words a point, one point repeated) is an int16.
+            if (segments < 4 || segments > 16000) error(where, "segments out of range");
             file.circle = circle_table(segments);
         } else if (c == "symbol") {
             end_symbol();
-            if (t.size() < 2) error(where, "expected: symbol N NAME");
+            if (t.size() < 4) error(where, "expected: symbol N NAME DESCRIPTION");
             int k = std::atoi(t[1].c_str());
             if (k < 1 || k > tb::render::kMaxSymbols) error(where, "symbol number out of range");
             if (w[static_cast<size_t>(k - 1)] != 0) error(where, "symbol defined twice");

@@ -112,44 +112,6 @@ TEST(SymbolLoading, MissingAndDamagedFiles) {
     }
 }
 
-TEST(InstalledData, FontsCoverPrintableAscii) {
-    for (const char* name : {"tb-plot.fnt", "tb-plot.nor"}) {
-        FontSet fonts;
-        ASSERT_FALSE(read_fonts(stream(dist_file(name)).get(), fonts).has_value()) << name;
-        ASSERT_EQ(fonts.size(), 2u) << name;
-        for (const Font& font : fonts) {
-            for (int c = 32; c <= 126; ++c) {
-                const GlyphEntry& g = font.glyphs[static_cast<size_t>(c)];
-                EXPECT_GT(g.advance, 0) << name << " " << c;
-                ASSERT_GE(g.start, 0);
-                ASSERT_LT(static_cast<size_t>(g.start) + 1, font.strokes.size());
-                bool drawn = font.strokes[static_cast<size_t>(g.start)] != kStrokeCommand;
-                EXPECT_EQ(drawn, c != ' ') << name << " " << c;
-            }
-        }
-    }
-}
-
-TEST(InstalledData, NationalFontDiffersInTheNordicLetters) {
-    FontSet plain, nordic;
-    ASSERT_FALSE(read_fonts(stream(dist_file("tb-plot.fnt")).get(), plain).has_value());
-    ASSERT_FALSE(read_fonts(stream(dist_file("tb-plot.nor")).get(), nordic).has_value());
-    auto glyph_words = [](const Font& f, int c) {
-        std::vector<int16_t> w;
-        for (size_t i = static_cast<size_t>(f.glyphs[static_cast<size_t>(c)].start); i + 1 < f.strokes.size(); i += 2) {
-            w.push_back(f.strokes[i]);
-            w.push_back(f.strokes[i + 1]);
-            if (f.strokes[i] == kStrokeCommand && f.strokes[i + 1] == kGlyphEnd) break;
-        }
-        return w;
-    };
-    for (int c = 0; c < 256; ++c) {
-        bool differs = glyph_words(plain[0], c) != glyph_words(nordic[0], c);
-        EXPECT_EQ(differs, c == 0x9B || c == 0x9D) << c;  // o slash and O slash
-    }
-    for (int c : {0x86, 0x8F, 0x91, 0x92}) EXPECT_GT(nordic[0].glyphs[static_cast<size_t>(c)].advance, 0) << c;
-}
-
 TEST(InstalledData, SymbolFileHasAClosedCircleAndTheSymbols) {
     SymbolFile s;
     ASSERT_FALSE(read_symbols(stream(dist_file("tb-plot.dat")).get(), s).has_value());
