@@ -60,27 +60,13 @@ std::FILE* path_search_open(const std::string& name, const char* mode, std::stri
     return nullptr;
 }
 
-namespace {
-
-bool usable_file(const std::string& candidate, int access_mode) {
-    struct stat st {};
-    return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), access_mode) == 0;
-}
-
-}  // namespace
-
 std::optional<std::string> path_search_find(const std::string& name, int access_mode) {
-    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH")))
-        if (usable_file(candidate, access_mode)) return candidate;
-    return std::nullopt;
-}
-
-std::optional<std::string> program_search_find(const std::string& name) {
-    if (auto found = path_search_find(name, X_OK)) return found;
-    const std::string self = running_program();
-    if (self.empty() || name.find('/') != std::string::npos) return std::nullopt;
-    const std::string beside = std::filesystem::path(self).parent_path().string() + "/" + name;
-    if (usable_file(beside, X_OK)) return beside;
+    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH"))) {
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), access_mode) == 0)
+            return candidate;
+    }
     return std::nullopt;
 }
 

@@ -32,9 +32,4 @@ std::FILE* path_search_open(const std::string& name, const char* mode, std::stri
 // The first PATH search candidate that exists as a regular file and passes access(MODE_BITS).
 std::optional<std::string> path_search_find(const std::string& name, int access_mode);
 
-// A program to execute: the PATH search, then the directory of the running
-// program, so that the programs of one installation find each other when
-// one of them is started by its full path.
-std::optional<std::string> program_search_find(const std::string& name);
-
 }  // namespace tb

@@ -40,16 +40,6 @@ cp demoplot.tbx tb-plot.cfg tb-hpgl.cfg ../reference/
 check "installed batch plot draws what dist/ draws" "$(cond cmp -s hpgl01.out ../reference/hpgl01.out)"
 check "the plot is not empty" "$(cond [ "$(wc -c <hpgl01.out)" -gt 10000 ])"
 
-# Started by its full path with nothing of the prefix on PATH, tb-vaze still
-# hands the plot to the tb-plot beside it.
-mkdir ../by-path && cp demoplot.tbx tb-plot.cfg tb-hpgl.cfg ../by-path/
-status=0
-(cd ../by-path && env -i HOME="$work" PATH=/usr/bin:/bin "$prefix/bin/tb-vaze" batch demoplot.tbx 1 </dev/null >plot.log 2>&1) ||
-    status=$?
-check "tb-vaze by full path exits 0" "$(cond [ $status -eq 0 ])"
-check "tb-vaze by full path plots through the tb-plot beside it" \
-    "$(cond cmp -s ../by-path/hpgl01.out ../reference/hpgl01.out)"
-
 # The same programs without the installed data directory beside them: the
 # font is not found, so the lookup above is what found it.
 mkdir "$work/bare" && cp -R "$prefix/bin" "$work/bare/bin"
