@@ -100,8 +100,10 @@ void DocumentDriver::check_output() {
 // ---- open --------------------------------------------------------------
 
 void DocumentDriver::read_configuration() {
-    const bool named = !ctx_.settings.config_file.empty();
-    const std::string name = named ? ctx_.settings.config_file : std::string(kDefaultConfigFile);
+    if (options_.config_file && options_.config_file->empty()) return;
+    const std::string given = options_.config_file.value_or(ctx_.settings.config_file);
+    const bool named = !given.empty();
+    const std::string name = named ? given : std::string(kDefaultConfigFile);
     std::FILE* f = path_search_open(name, "r");
     if (!f) {
         // Without a file of its own the document is a PDF on A4 landscape.

@@ -40,6 +40,9 @@ public:
 // values or the port's file names.
 struct DocumentOptions {
     PortOptions port;
+    // Set: this configuration file in place of the plotter table's (empty:
+    // none, the defaults).
+    std::optional<std::string> config_file;
     // Applied over the configuration file.
     std::function<void(DocumentConfig&)> adjust_config;
     // Makes the sink in place of the plotter table's port.
