@@ -169,17 +169,12 @@ void adjust_header(const ExportOptions& o, std::array<int32_t, 23>& v) {
 ExportResult run_export(const ExportOptions& o, Console& console, const Problem& problem) {
     ExportResult result;
     std::string why;
-    const std::optional<DocumentFormat> format = resolve_format(o, &why);
-    if (!format) {
+    std::optional<DocumentFormat> format;
+    if (!resolve_format(o, format, why)) {
         problem(why);
         return {2, {}};
     }
     const bool to_stdout = o.output == "-";
-    const std::string out = o.output.empty() ? default_output(o.input, *format) : o.output;
-    if (!to_stdout && same_file(out, o.input)) {
-        problem("the document " + out + " would replace the plot file");
-        return {2, {}};
-    }
 
     ScratchDir scratch;
     std::string dad = o.input;
@@ -201,10 +196,11 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     // Pages of a multi-file document: the first is OUT until a second one
     // comes, which renames it OUT01 and becomes OUT02.
     std::string pending;  // the file being written
+    std::string out;      // the document's name, once its format is known
     DocumentOptions doc;
     doc.config_file = o.config.value_or("");
     doc.adjust_config = [&](DocumentConfig& c) {
-        c.format = *format;
+        if (format) c.format = *format;
         if (o.paper) c.paper = *o.paper;
         if (o.landscape) c.landscape = *o.landscape;
         if (o.dpi) c.resolution = *o.dpi;
@@ -212,6 +208,13 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     if (to_stdout) doc.make_sink = [] { return std::make_unique<StdoutSink>(); };
     doc.file_name = [&](DocumentFormat f, int page) {
         if (to_stdout) return std::string("-");
+        if (out.empty()) {
+            out = o.output.empty() ? default_output(o.input, f) : o.output;
+            if (same_file(out, o.input)) {
+                problem("the document " + out + " would replace the plot file");
+                throw ExitRequest{2};
+            }
+        }
         if (f == DocumentFormat::Pdf || page == 1) return pending = out;
         if (page == 2 && !result.files.empty()) {
             const std::string first = numbered_name(out, 1);
@@ -241,7 +244,7 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         engine::plot_with_job(e);
     } catch (const ExitRequest& r) {
         e.driver.reset();  // drops a document left open
-        if (!pending.empty()) std::remove(pending.c_str());
+        if (!pending.empty() && !same_file(pending, o.input)) std::remove(pending.c_str());
         result.status = r.status == 0 ? 2 : r.status;
     }
     return result;

@@ -216,14 +216,15 @@ const char* format_extension(DocumentFormat f) {
     return "pdf";
 }
 
-std::optional<DocumentFormat> resolve_format(const ExportOptions& o, std::string* error) {
-    if (o.format) return o.format;
-    if (o.output.empty() || o.output == "-") return DocumentFormat::Pdf;
+bool resolve_format(const ExportOptions& o, std::optional<DocumentFormat>& format, std::string& error) {
+    format = o.format;
+    if (format || o.output.empty() || o.output == "-") return true;
     const std::string_view ext = extension_of(o.output);
-    if (ext.empty()) return DocumentFormat::Pdf;
-    if (auto f = format_from_word(ext)) return f;
-    if (error) *error = "cannot tell the format from '" + o.output + "': give -f pdf, svg or png";
-    return std::nullopt;
+    if (ext.empty()) return true;
+    format = format_from_word(ext);
+    if (format) return true;
+    error = "cannot tell the format from '" + o.output + "': give -f pdf, svg or png";
+    return false;
 }
 
 std::string default_output(std::string_view input, DocumentFormat format) {

@@ -36,9 +36,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 // The usage text of --help.
 std::string_view usage_text();
 
-// The document's format: the option, else OUT's extension, else PDF;
-// nullopt when OUT has an extension that names no format.
-std::optional<DocumentFormat> resolve_format(const ExportOptions& o, std::string* error);
+// The document's format as the command line gives it: the option, else
+// OUT's extension; nullopt when neither tells (the configuration file's
+// FORMAT holds then, else PDF). False with ERROR when OUT has an extension
+// that names no format.
+bool resolve_format(const ExportOptions& o, std::optional<DocumentFormat>& format, std::string& error);
 
 // OUT for a document made from INPUT: INPUT's last path component with its
 // extension replaced.

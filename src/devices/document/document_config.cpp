@@ -15,11 +15,16 @@ bool same_word(std::string_view a, std::string_view b) {
     return a.size() == b.size() && equal_over(a, b, a.size());
 }
 
-// One line's words, the remark after "#" left out.
+// One line's words up to a remark: a word beginning with "#" that is not a
+// colour, or any such word at the line's start.
 std::vector<std::string_view> line_words(std::string_view line) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = line.substr(0, hash);
-    return split_words(line);
+    std::vector<std::string_view> words = split_words(line);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i][0] != '#' || (i > 0 && colour_from_word(words[i]))) continue;
+        words.resize(i);
+        break;
+    }
+    return words;
 }
 
 class LineParser {

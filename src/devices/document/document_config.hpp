@@ -1,5 +1,6 @@
 // The document driver's configuration file (tb-doc.cfg): one keyword per
-// line with its values, "#" starting a remark, keywords matched without
+// line with its values, a word beginning with "#" that is not a colour
+// starting a remark, keywords matched without
 // regard to case over their length, up to a line "END" or the end of file.
 //
 //   FORMAT PDF|SVG|PNG
