@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/document/document_config.hpp"
+#include "support/files.hpp"
 
 namespace tb {
 namespace {
@@ -79,6 +80,19 @@ TEST(DocumentConfig, EveryFaultNamesTheFileAndLine) {
         EXPECT_EQ(r.config.has_value(), c.error == nullptr) << c.text;
         EXPECT_EQ(r.error, c.error ? c.error : "") << c.text;
     }
+}
+
+TEST(DocumentConfig, TheShippedExampleReadsAsTheDefaults) {
+    const std::string text = test::read_file(std::string(TB_SOURCE_DIR) + "/data/dist/tb-doc.exa");
+    ASSERT_FALSE(text.empty());
+    const auto r = parse_document_config(text, "tb-doc.exa");
+    ASSERT_TRUE(r.config) << r.error;
+    const DocumentConfig defaults;
+    EXPECT_EQ(r.config->pens, defaults.pens);
+    EXPECT_EQ(r.config->format, defaults.format);
+    EXPECT_EQ(r.config->page().width_mm, defaults.page().width_mm);
+    EXPECT_EQ(r.config->resolution, defaults.resolution);
+    EXPECT_EQ(r.config->background, defaults.background);
 }
 
 TEST(DocumentConfig, PaperNamesAndColours) {

@@ -74,9 +74,20 @@ std::string DocumentDriver::port_file_name(DocumentFormat format, int page) {
 }
 
 int DocumentDriver::write_bytes(const unsigned char* bytes, std::size_t count) {
+    // cairo writes in small pieces: they are gathered into blocks for the sink.
     if (write_failed_ || !sink_) return -1;
-    if (sink_->write(bytes, count) != 0) write_failed_ = true;
+    if (buffer_.size() + count > kOutputBlock) flush_output();
+    if (count >= kOutputBlock) {
+        if (!write_failed_ && sink_->write(bytes, count) != 0) write_failed_ = true;
+    } else {
+        buffer_.insert(buffer_.end(), bytes, bytes + count);
+    }
     return write_failed_ ? -1 : 0;
+}
+
+void DocumentDriver::flush_output() {
+    if (!buffer_.empty() && !write_failed_ && sink_->write(buffer_.data(), buffer_.size()) != 0) write_failed_ = true;
+    buffer_.clear();
 }
 
 void DocumentDriver::fail(const std::string& message) {
@@ -155,6 +166,8 @@ void DocumentDriver::open_file(int page) {
                                     : port_file_name(config_.format, page);
     if (sink_->open(file_name_) != 0) open_failure_box(ctx_.console, ErrorBoxStyle::ClearAndKey);
     write_failed_ = false;
+    buffer_.clear();
+    buffer_.reserve(kOutputBlock);
     switch (config_.format) {
         case DocumentFormat::Pdf:
             surface_ = cairo_pdf_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
@@ -187,6 +200,7 @@ void DocumentDriver::close_file() {
     surface_ = nullptr;
     if (status != CAIRO_STATUS_SUCCESS && !write_failed_)
         fail(std::string("Document output failed: ") + cairo_status_to_string(status) + "\n");
+    flush_output();
     check_output();
     sink_->close();
     if (options_.on_file_done) options_.on_file_done(file_name_);

@@ -94,12 +94,15 @@ private:
     void use_stroke(const Stroke& s);
     Stroke stroke_for_pen() const;
     void check_output();
+    void flush_output();
     [[noreturn]] void fail(const std::string& message);
 
     DocumentOptions options_;
     DocumentConfig config_;
     std::unique_ptr<DocumentSink> sink_;
     std::string file_name_;  // the file being written
+    static constexpr std::size_t kOutputBlock = 64 * 1024;
+    std::vector<unsigned char> buffer_;  // output not yet given to the sink
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
