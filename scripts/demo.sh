@@ -48,3 +48,6 @@ if (cd screen && TB_SCREEN=png hostlink demoplot </dev/null >hostlink.log 2>&1) 
 else
     echo "demo: no screen preview (see $work/screen/hostlink.log)"
 fi
+
+# Documents: the demo host file as demo-out/demoplot.pdf and one SVG page (scripts/demo-documents.sh).
+(cd "$OLDPWD" && "$(dirname "$0")/demo-documents.sh" "$dist" demo-out)

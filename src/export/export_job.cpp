@@ -228,7 +228,9 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         }
         return pending = numbered_name(out, page);
     };
+    int files_done = 0;
     doc.on_file_done = [&](const std::string& name) {
+        ++files_done;
         if (!to_stdout) result.files.push_back(name);
         pending.clear();
     };
@@ -242,6 +244,9 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         e.job = engine::default_job_settings(PlotterEntry{});
         engine::apply_spool_header(e, [&](std::array<int32_t, 23>& v) { adjust_header(o, v); });
         engine::plot_with_job(e);
+        if (to_stdout && files_done > 1)
+            problem("note: " + std::to_string(files_done) +
+                    " pages went to standard output one after another, each a document of its own");
     } catch (const ExitRequest& r) {
         e.driver.reset();  // drops a document left open
         if (!pending.empty() && !same_file(pending, o.input)) std::remove(pending.c_str());
