@@ -249,7 +249,12 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
                     " pages went to standard output one after another, each a document of its own");
     } catch (const ExitRequest& r) {
         e.driver.reset();  // drops a document left open
-        if (!pending.empty() && !same_file(pending, o.input)) std::remove(pending.c_str());
+        // The page being written is incomplete; only a plain file is removed
+        // (never a device such as /dev/stdout).
+        struct stat st {};
+        if (!pending.empty() && !same_file(pending, o.input) && ::lstat(pending.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            std::remove(pending.c_str());
         result.status = r.status == 0 ? 2 : r.status;
     }
     return result;

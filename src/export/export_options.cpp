@@ -207,15 +207,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) { ret
 
 std::string_view usage_text() { return kUsage; }
 
-const char* format_extension(DocumentFormat f) {
-    switch (f) {
-        case DocumentFormat::Pdf: return "pdf";
-        case DocumentFormat::Svg: return "svg";
-        case DocumentFormat::Png: return "png";
-    }
-    return "pdf";
-}
-
 bool resolve_format(const ExportOptions& o, std::optional<DocumentFormat>& format, std::string& error) {
     format = o.format;
     if (format || o.output.empty() || o.output == "-") return true;

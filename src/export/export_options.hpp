@@ -49,6 +49,4 @@ std::string default_output(std::string_view input, DocumentFormat format);
 // "plan.svg" page 2 -> "plan02.svg"; "plan" -> "plan02".
 std::string numbered_name(std::string_view out, int page);
 
-const char* format_extension(DocumentFormat f);
-
 }  // namespace tb::exporter

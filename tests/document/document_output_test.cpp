@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Page 1 (200 x 100 mm): a box outline in pen 2, a diagonal in pen 3, a
-// rectangle hatched with level lines in pen 4, a solid area in pen 5 and a
-// text in pen 1. Page 2: one line corner to corner in pen 2. The header
+// rectangle hatched with level lines in pen 4, a solid area in pen 5, a
+// filled box in pen 6 and a text in pen 1. Page 2: one line corner to corner in pen 2. The header
 // asks for scale 1 at the top left (placement 1).
 constexpr const char* kJob =
     "1000 23 0 0 0 0 1 100 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
@@ -31,6 +31,7 @@ constexpr const char* kJob =
     "11 1 3\n1 4 1000 100 1900 900\n"
     "11 1 4\n15 2 12 4\n7 4 100 700 900 950\n16 0\n"
     "11 1 5\n15 2 9 5\n7 4 1000 920 1400 990\n16 0\n"
+    "11 1 6\n6 4 1000 620 1300 700\n"
     "11 1 1\n12 6 50 40 5 0 0 1\n2 3 1500 920 5 \"TEXT\\x00\"\n"
     "29 1 0\n"
     "17 1 2\n21 2 2000 1000\n11 1 2\n1 4 0 0 2000 1000\n29 1 1\n";
@@ -45,7 +46,7 @@ struct Colour {
 };
 constexpr Colour kWhite{255, 255, 255}, kBlack{0, 0, 0};
 // The default pens 2 to 5.
-constexpr Colour kPen2{220, 20, 30}, kPen3{0, 140, 50}, kPen4{20, 60, 200}, kPen5{200, 0, 160};
+constexpr Colour kPen2{220, 20, 30}, kPen3{0, 140, 50}, kPen4{20, 60, 200}, kPen5{200, 0, 160}, kPen6{0, 160, 170};
 
 bool near(Colour a, Colour b, int tolerance = 60) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -174,6 +175,10 @@ void expect_first_page(const Image& img, Colour box = kPen2) {
     // The solid area: no seam anywhere inside.
     const int inside = (px(1380) - px(1020) + 1) * (px(975) - px(935) + 1);
     EXPECT_EQ(img.count(px(1020), px(935), px(1380), px(975), kPen5, true), inside);
+    // The filled box: every pixel inside, none beyond.
+    EXPECT_EQ(img.count(px(1010), px(630), px(1290), px(690), kPen6, true),
+              (px(1290) - px(1010) + 1) * (px(690) - px(630) + 1));
+    EXPECT_EQ(img.count(px(1000), px(720), px(1300), px(760), kPen6), 0);
     // The text: strokes where it stands and none beyond its end.
     EXPECT_GT(img.count(px(1500), px(920), px(1800), px(980), kBlack), 20);
     EXPECT_EQ(img.count(px(1850), px(900), px(1990), px(990), kBlack), 0);
@@ -275,6 +280,10 @@ TEST_F(Documents, HostAndApsFilesAreConvertedOnTheWayAndNothingIsLeftBehind) {
 TEST_F(Documents, StandardOutputTakesTheDocument) {
     ASSERT_EQ(status_of(kDist + "/tb-export job.dad -o - >std.pdf 2>export.err"), 0) << read_file("export.err");
     EXPECT_NE(pdf_info("std.pdf").find("Pages:           2\n"), std::string::npos);
+    // A full disk is a failure, not a short document.
+    EXPECT_EQ(status_of(kDist + "/tb-export job.dad -o - >/dev/full 2>export.err"), 2);
+    EXPECT_NE(read_file("export.err").find("Error writing to output device"), std::string::npos)
+        << read_file("export.err");
 }
 
 TEST_F(Documents, TheOptionsAreCheckedWithStatusTwo) {

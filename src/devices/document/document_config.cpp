@@ -191,6 +191,15 @@ std::optional<DocumentFormat> format_from_word(std::string_view word) {
     return std::nullopt;
 }
 
+const char* format_extension(DocumentFormat f) {
+    switch (f) {
+        case DocumentFormat::Pdf: return "pdf";
+        case DocumentFormat::Svg: return "svg";
+        case DocumentFormat::Png: return "png";
+    }
+    return "pdf";
+}
+
 std::optional<Rgb> colour_from_word(std::string_view word) {
     if (word.size() != 7 || word[0] != '#') return std::nullopt;
     int v[6];

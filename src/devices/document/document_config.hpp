@@ -71,6 +71,8 @@ DocumentConfigResult parse_document_config(std::string_view text, std::string_vi
 std::optional<PaperSize> named_paper(std::string_view word);
 // "pdf", "svg" or "png" in any case.
 std::optional<DocumentFormat> format_from_word(std::string_view word);
+// "pdf", "svg" or "png": the file name extension of a format.
+const char* format_extension(DocumentFormat f);
 // "#rrggbb".
 std::optional<Rgb> colour_from_word(std::string_view word);
 

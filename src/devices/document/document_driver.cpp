@@ -42,15 +42,6 @@ cairo_status_t write_to_driver(void* closure, const unsigned char* data, unsigne
     return driver->write_bytes(data, length) == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-const char* extension(DocumentFormat f) {
-    switch (f) {
-        case DocumentFormat::Pdf: return "pdf";
-        case DocumentFormat::Svg: return "svg";
-        case DocumentFormat::Png: return "png";
-    }
-    return "pdf";
-}
-
 }  // namespace
 
 DocumentDriver::DocumentDriver(DeviceContext ctx, DocumentOptions options)
@@ -69,7 +60,7 @@ DocumentDriver::~DocumentDriver() {
 std::string DocumentDriver::port_file_name(DocumentFormat format, int page) {
     char name[32];
     if (format == DocumentFormat::Pdf) return "plot.pdf";
-    std::snprintf(name, sizeof name, "plot%02d.%s", page, extension(format));
+    std::snprintf(name, sizeof name, "plot%02d.%s", page, format_extension(format));
     return name;
 }
 
