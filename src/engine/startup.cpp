@@ -123,8 +123,9 @@ void install_driver(Engine& e) {
     std::string prompt(kPromptNumbered);
     if (!valid_device_type(j.device_type))
         fail(e.console,
-             {"Device type " + std::to_string(j.device_type) + " is not known (0 to " + std::to_string(kDeviceTypeCount - 1) + " are).\n", "Plot aborted.\n\n",
-              prompt},
+             {"Device type " + std::to_string(j.device_type) + " is not known (0 to " +
+                  std::to_string(kDeviceTypeCount - 1) + " are).\n",
+              "Plot aborted.\n\n", prompt},
              2);
     e.dev.device_type = static_cast<int16_t>(j.device_type);
     e.dev.port = narrow16(j.port);
