@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/exit_request.hpp"
@@ -38,13 +39,24 @@ void put_own_directory_on_path() {
 }
 
 // What the engine shows on its text screen, passed on to standard error
-// afterwards as plain lines: no screen is cleared and no key is waited for.
+// afterwards as plain lines: no screen is cleared and no key is waited for,
+// so the key prompts and blank lines are left out.
 void pass_on(int fd) {
+    std::string text;
     ::lseek(fd, 0, SEEK_SET);
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        if (::write(STDERR_FILENO, buf, static_cast<std::size_t>(n)) != n) break;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        if (line.find_first_not_of(" \r\n") != std::string_view::npos && line.rfind("Press any key", 0) != 0)
+            std::fprintf(stderr, "tb-export: %.*s", static_cast<int>(line.size()), line.data());
+        start = end;
+    }
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stderr);
 }
 
 }  // namespace

@@ -249,12 +249,15 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
                     " pages went to standard output one after another, each a document of its own");
     } catch (const ExitRequest& r) {
         e.driver.reset();  // drops a document left open
-        // The page being written is incomplete; only a plain file is removed
-        // (never a device such as /dev/stdout).
-        struct stat st {};
-        if (!pending.empty() && !same_file(pending, o.input) && ::lstat(pending.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode))
-            std::remove(pending.c_str());
+        // A failed export leaves no document: the page being written and
+        // those before it go. Only plain files are removed (never a device
+        // such as /dev/stdout).
+        if (!pending.empty()) result.files.push_back(pending);
+        for (const std::string& f : result.files) {
+            struct stat st {};
+            if (!same_file(f, o.input) && ::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(f.c_str());
+        }
+        result.files.clear();
         result.status = r.status == 0 ? 2 : r.status;
     }
     return result;

@@ -322,6 +322,12 @@ TEST_F(Documents, TheOptionsAreCheckedWithStatusTwo) {
     EXPECT_EQ(read_file("export.out").rfind("tb-export ", 0), 0u);
     EXPECT_EQ(tb_export("missing.dad"), 2);
     EXPECT_NE(read_file("export.err").find("missing.dad"), std::string::npos);
+    // A damaged plot file: the engine's message, and no document.
+    write_file("cut.dad", read_file("job.dad").substr(0, 200));
+    EXPECT_EQ(tb_export("cut.dad"), 2);
+    EXPECT_NE(read_file("export.err").find("tb-export: Plot aborted."), std::string::npos) << read_file("export.err");
+    EXPECT_EQ(read_file("export.err").find("Press any key"), std::string::npos);
+    EXPECT_FALSE(fs::exists("cut.pdf"));
 }
 
 TEST_F(Documents, APlotterOfTheTableWritesItsPortFiles) {
