@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 # What make demo builds (ninja targets): the programs and data that
 # scripts/demo.sh and its extra steps use.
-DEMO_TARGETS ?= tb-plot tb-vaze hostlink dadtool rasterpng render_data
+DEMO_TARGETS ?= tb-plot tb-vaze hostlink dadtool rasterpng tb-export render_data
 
 .PHONY: all deps configure build build-asan test demo install fuzz bench clean
 

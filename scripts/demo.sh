@@ -89,6 +89,8 @@ cd "$OUT_DIR"
 # and may describe its files for the listing by appending lines PATH<TAB>TEXT
 # (PATH relative to OUT_DIR) to "$DEMO_DESCRIPTIONS"; a step that fails ends
 # the demo. Its programs and data go into DEMO_TARGETS in the Makefile.
+"$scripts/demo-documents.sh" "$dist" "$OUT_DIR"
+printf 'demoplot.pdf\tthe demo host file as a PDF document, a page per plot page (tb-export)\ndemoplot-page1.svg\tits first page as an SVG document (tb-export)\n' >>"$DEMO_DESCRIPTIONS"
 "$scripts/specimens.sh" "$dist" "$OUT_DIR/specimens"
 printf 'specimens/specimen-fonts.png\tevery font of tb-plot.fnt, the code under each cell\nspecimens/specimen-symbols.png\tthe 64 symbols of tb-plot.dat with their numbers, circles and arcs\n' >>"$DEMO_DESCRIPTIONS"
 

@@ -8,10 +8,12 @@ namespace {
 constexpr std::array<std::string_view, kDeviceTypeCount> kTypePadded{
     "CGA, MCGA, EGA or VGA   ", "Hercules Mono           ", "Hewlett Packard Plotter ",
     "CalComp 104x Plotter    ", "Bruning ZETA Plotter    ", "Printer/Plotter         ",
+    "Document (PDF, SVG, PNG)",
 };
 constexpr std::array<std::string_view, kDeviceTypeCount> kTypeLabel{
     "CGA, MCGA, EGA or VGA", "Hercules Mono",        "Hewlett Packard Plotter",
     "CalComp 104x Plotter",  "Bruning ZETA Plotter", "Printer/Plotter",
+    "Document (PDF, SVG, PNG)",
 };
 constexpr std::array<std::string_view, 7> kPorts{"N/A ", "lpt1", "lpt2", "lpt3", "com1", "com2", "file"};
 constexpr std::array<std::string_view, 6> kPaper{"N/A", "A4 ", "A3 ", "A2 ", "A1 ", "A0 "};

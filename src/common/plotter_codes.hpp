@@ -6,8 +6,8 @@
 
 namespace tb {
 
-enum class DeviceType : int16_t { Screen = 0, Hercules = 1, Hpgl = 2, CalComp = 3, Zeta = 4, Raster = 5 };
-constexpr int kDeviceTypeCount = 6;
+enum class DeviceType : int16_t { Screen = 0, Hercules = 1, Hpgl = 2, CalComp = 3, Zeta = 4, Raster = 5, Document = 6 };
+constexpr int kDeviceTypeCount = 7;
 constexpr bool valid_device_type(int v) { return v >= 0 && v < kDeviceTypeCount; }
 
 // Port indexes: -1 none, 0..2 lpt1..3, 3..4 com1..2, 5 file.
@@ -16,7 +16,7 @@ constexpr bool valid_port(int v) { return v >= -1 && v <= 5; }
 constexpr bool is_parallel_port(int v) { return v >= 0 && v <= 2; }
 constexpr bool is_serial_port(int v) { return v == 3 || v == 4; }
 
-// "CGA, MCGA, EGA or VGA" .. "Printer/Plotter", padded with blanks to 24
+// "CGA, MCGA, EGA or VGA" .. "Document (PDF, SVG, PNG)", padded with blanks to 24
 // characters; an unknown type gives 24 blanks' worth of "?".
 std::string_view device_type_name(int type);
 // "CGA, MCGA, EGA or VGA" .. without padding.

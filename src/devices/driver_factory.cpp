@@ -4,6 +4,7 @@
 
 #include "common/plotter_codes.hpp"
 #include "devices/calcomp/calcomp_driver.hpp"
+#include "devices/document/document_driver.hpp"
 #include "devices/hercules/hercules_driver.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
 #include "devices/raster/raster_driver.hpp"
@@ -29,6 +30,7 @@ constexpr std::array<DriverMaker, kDeviceTypeCount> kMakers = {
     make<CalcompDriver>,             // 3 CalComp plotter
     make<ZetaDriver>,                // 4 ZETA plotter
     make<RasterDriver>,              // 5 raster printer/plotter
+    make<DocumentDriver>,            // 6 PDF, SVG and PNG documents
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 namespace tb::engine {
 
 namespace spool = dad::spool;
+static_assert(spool::kCount == 23, "SpoolAdjust holds a whole spool header");
 
 namespace {
 
@@ -129,8 +130,9 @@ void install_driver(Engine& e) {
     std::string prompt(kPromptNumbered);
     if (!valid_device_type(j.device_type))
         fail(e.console,
-             {"Device type " + std::to_string(j.device_type) + " is not known (0 to 5 are).\n", "Plot aborted.\n\n",
-              prompt},
+             {"Device type " + std::to_string(j.device_type) + " is not known (0 to " +
+                  std::to_string(kDeviceTypeCount - 1) + " are).\n",
+              "Plot aborted.\n\n", prompt},
              2);
     e.dev.device_type = static_cast<int16_t>(j.device_type);
     e.dev.port = narrow16(j.port);
@@ -191,20 +193,26 @@ Invocation classify(const std::vector<std::string>& args) {
     return inv;
 }
 
-void apply_spool_header(Engine& e) {
+void apply_spool_header(Engine& e, const SpoolAdjust& adjust) {
     JobSettings& j = e.job;
     dad::Record& r = e.scratch;
     e.reader.set_source(e.file);
     e.file.seek(0);
+    // A copy: finding the plot size reads into the same record.
+    std::array<int32_t, spool::kCount> v{};
+    size_t n = 0;
     if (e.reader.read(r) != dad::ReadStatus::record || r.opcode != dad::kSpoolHeader) {
         show_message(e.console, {"No spool header found in plot file.\n", "Default settings selected.\n\n",
                                  std::string(kPromptNumbered)});
-        return;
+        if (!adjust) return;
+    } else {
+        n = std::min<size_t>(static_cast<size_t>(r.count), v.size());
+        std::copy_n(r.args.begin(), n, v.begin());
     }
-    // A copy: finding the plot size reads into the same record.
-    std::array<int32_t, spool::kCount> v{};
-    size_t n = std::min<size_t>(static_cast<size_t>(r.count), v.size());
-    std::copy_n(r.args.begin(), n, v.begin());
+    if (adjust) {
+        n = v.size();  // the caller's values stand for a whole header
+        adjust(v);
+    }
     auto has = [&](int i) { return static_cast<size_t>(i) < n; };
 
     if (has(spool::kPlotterNumber) && v[spool::kPlotterNumber] > 0) {
@@ -236,6 +244,10 @@ void apply_spool_header(Engine& e) {
 void plot_open_file(Engine& e) {
     load_first_plotter(e);
     apply_spool_header(e);
+    plot_with_job(e);
+}
+
+void plot_with_job(Engine& e) {
     try {
         e.shading_edges.clear();
         e.shading_edges.reserve(kInitialAreaEdges);

@@ -1,6 +1,8 @@
 // tb-plot's run: the command line, the start-up sequence of a plot, the
 // tear-down and the hand-back to tb-vaze.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -44,9 +46,17 @@ int run_tb_plot(Engine& e, const Startup& s, const std::vector<std::string>& arg
 // that is already open in e.file. Fatal errors throw ExitRequest.
 void plot_open_file(Engine& e);
 
+// Values put over a spool header's before they are applied (a plot without
+// one is given 23 zeros).
+using SpoolAdjust = std::function<void(std::array<int32_t, 23>& values)>;
+
 // Applies the spool header of the open plot file to e.job (the plotter entry
 // of TB-PLOT.CFG, the layout, the windows).
-void apply_spool_header(Engine& e);
+void apply_spool_header(Engine& e, const SpoolAdjust& adjust = {});
+
+// plot_open_file's steps after the job settings are known: the driver, the
+// data files, the plot and the tear-down.
+void plot_with_job(Engine& e);
 
 // The executor used by tb-plot: tb-vaze found in the current directory or
 // along PATH.

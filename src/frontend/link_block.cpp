@@ -59,6 +59,10 @@ DeviceRequest device_line(std::string_view values) {
         d.device_type = 5;
         d.uses_port = true;
         no_paper();
+    } else if (starts(word, "DOC") || starts(word, "PDF")) {
+        d.device_type = 6;
+        d.uses_port = true;
+        no_paper();
     } else if (starts(word, "SLAVE")) {
         d.kind = DeviceRequest::Slave;
         d.slave_plotter = n;

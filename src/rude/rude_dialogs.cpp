@@ -128,6 +128,7 @@ bool ask_entry(RudeState& s, PlotterEntry& out, int& error) {
             break;
         case DeviceType::Hpgl:
         case DeviceType::Raster:
+        case DeviceType::Document:
             if (!ask_port(s, port, error) || !ask_config_name(s, e.config_name, error)) return false;
             break;
         case DeviceType::CalComp:

@@ -83,7 +83,11 @@ void write_choices(WindowKit& kit, Window* w, std::string_view prompt, std::span
     int col = 0, row = 0;
     kit.wgetpos(w, &col, &row);
     kit.wputs(w, "\n\n");
-    for (std::size_t i = 0; i < choices.size(); ++i) kit.wprintf(w, kChoiceFormat, static_cast<int>(i + 1), choices[i]);
+    // The last line ends without a line feed, so that a list that fills the
+    // window to its last row does not scroll it.
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        kit.wprintf(w, i + 1 < choices.size() ? kChoiceFormat : kChoiceFormat.substr(0, kChoiceFormat.size() - 1),
+                    static_cast<int>(i + 1), choices[i]);
     kit.wsetpos(w, col, row);
 }
 

@@ -89,6 +89,8 @@ TEST(PathSearch, OpensTheFileInTheLastDirectoryOnly) {
 TEST(PlotterCodes, NamesAndPaperSplit) {
     EXPECT_EQ(device_type_name(2), "Hewlett Packard Plotter ");
     EXPECT_EQ(device_type_name(0).size(), 24u);
+    EXPECT_EQ(device_type_name(6), "Document (PDF, SVG, PNG)");
+    EXPECT_EQ(device_type_label(7), "Unknown device type");
     EXPECT_EQ(port_name(-1), "N/A ");
     EXPECT_EQ(port_name(5), "file");
     PaperCode p = split_paper_code(103);

@@ -297,6 +297,8 @@ TEST_F(VazeLink, DeviceLines) {
         {"DEV 0 ZETAR2 0 0", {{1, 4}, {2, 5}, {3, 103}}},
         {"DEV 0 ZETAA0 0 0", {{1, 4}, {2, 5}, {3, 5}}},
         {"DEV 0 PRINTER 0 3", {{1, 5}, {2, 0}}},
+        {"DEV 0 DOCUMENT 0 0", {{1, 6}, {2, 5}}},
+        {"DEV 0 PDF 0 3", {{1, 6}, {2, 0}}},
         {"DEV 0 WHATEVER 0 3", {{2, -1}}},
         {"DEV 0 SLAVE 2 0", {{0, 2}, {1, 2}, {2, 5}}},
         {"DEV 0 SLAVE 3 0\nDEV 0 PRINTER 0 0", {{1, 5}, {2, 5}}},  // the later line wins

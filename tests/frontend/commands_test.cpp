@@ -16,8 +16,8 @@ using tb::test::row_text;
 namespace {
 
 // Plotter 1 a screen, 2 an HP-GL plotter on file, 3 a CalComp on lpt1 with
-// A2 roll paper, 4 a ZETA on com1 with A4 cut sheets.
-const std::string kPlotters = "4\n0 -1 0\n2 5 0 tb-hpgl.cfg\n3 0 103 cc.cfg\n4 3 1\n";
+// A2 roll paper, 4 a ZETA on com1 with A4 cut sheets, 5 a document on file.
+const std::string kPlotters = "5\n0 -1 0\n2 5 0 tb-hpgl.cfg\n3 0 103 cc.cfg\n4 3 1\n6 5 0 tb-doc.cfg\n";
 
 // The Error Window row that names the error of CODE.
 std::string shown(int code) {
@@ -105,6 +105,7 @@ TEST_F(VazeCommands, OptionsTheirLimitsAndWhatAnErrorLeaves) {
         {" SCA 2\nx", {kNotRecognised}, {}},
         {"SIZ\nx", {kSizeNotAvailable}, {}},
         {"ON 2\nSIZ\nx", {kSizeNotAvailable}, {{0, 2}, {1, 2}, {2, 5}}},
+        {"ON 5\nSIZ\nx", {kSizeNotAvailable}, {{0, 5}, {1, 6}, {2, 5}}},
         {"LAB\nx", {kNoHeader}, {}},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@ using tb::test::row_text;
 
 namespace {
 
-const std::string kPlotters = "3\n0 -1 0\n2 5 0 tb-hpgl.cfg\n3 0 103\n";
+const std::string kPlotters = "4\n0 -1 0\n2 5 0 tb-hpgl.cfg\n3 0 103\n6 5 0 tb-doc.cfg\n";
 
 class VazeWindows : public test::VazeTest {
 protected:
@@ -138,6 +138,7 @@ TEST_F(VazeWindows, ReviewVariants) {
         {"ON 2\n", 9, "  Device configuration file        : tb-hpgl.cfg"},
         {"ON 2\n", 7, "  Page Size                        : N/A"},
         {"ON 2\n", 8, "  Port to which device is attached : file"},
+        {"ON 4\n", 6, "  Output device                    : Document (PDF, SVG, PNG)"},
         {"PLA 9\n", 17, "  Placement                        : Bottom Right"},
         {"PLA 2\n", 17, "  Placement                        : Centre Left"},
     };
@@ -152,7 +153,7 @@ TEST_F(VazeWindows, DeviceWindowListsThePlotters) {
     const auto rows = window_rows("DIS\nxQUIT\n", " TAMBRIX PLOT Device Window ", 24);
     const std::vector<std::string> expected{
         "",
-        "  There are 3 plotters on the system :",
+        "  There are 4 plotters on the system :",
         "",
         "  No.            Device Type              Port    Paper size    Config. file",
         "  ---            -----------              ----    ----------    ------------",
@@ -160,6 +161,7 @@ TEST_F(VazeWindows, DeviceWindowListsThePlotters) {
         "   1       CGA, MCGA, EGA or VGA          N/A         N/A           None",
         "   2       Hewlett Packard Plotter        file        N/A       tb-hpgl.cfg",
         "   3       CalComp 104x Plotter           lpt1      A2 Roll         None",
+        "   4       Document (PDF, SVG, PNG)       file        N/A       tb-doc.cfg",
         "",
         "  Press any key to continue .....",
     };

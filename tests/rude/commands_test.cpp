@@ -42,6 +42,7 @@ TEST_F(RudeCommands, AddAppendsTheFieldsEachDeviceTypeAsksFor) {
         {"ADD\n4\n3\n1\nr\nno\n", "3 2 101", 6},               // CalComp, roll A4, no file
         {"ADD\n6\n5\ny\nnone\n", "5 4 0 none", 5},             // "none" is an ordinary name
         {"ADD\n 6 \n 2x\n\n", "5 1 0", 4},                     // numbers read as %d reads them
+        {"ADD\n7\n6\ny\ntb-doc.cfg\n", "6 5 0 tb-doc.cfg", 5},  // document on file, with a file
     };
     for (const Case& c : cases) {
         set_cfg("1\n0 -1 0\n");
@@ -65,6 +66,7 @@ TEST_F(RudeCommands, FieldDialogsShowTheirChoicesWithTheAnswerBehindThePrompt) {
     EXPECT_EQ(row_text(type, 3), inner("  1 = CGA, MCGA, EGA or VGA"));
     EXPECT_EQ(row_text(type, 4), inner("  2 = Hercules Mono"));
     EXPECT_EQ(row_text(type, 8), inner("  6 = Printer/Plotter"));
+    EXPECT_EQ(row_text(type, 9), inner("  7 = Document (PDF, SVG, PNG)"));
     EXPECT_EQ(type.cursor_col(), 32);  // behind the prompt, on row 1
     EXPECT_EQ(type.cursor_row(), 1);
     EXPECT_EQ(cell_attr(type.at(5, 1)), 0x3F);
@@ -103,7 +105,7 @@ TEST_F(RudeCommands, RejectedInputShowsItsErrorAndChangesNothing) {
         {kThree, "DEL\n", {"  Input error          :  number expected"}},
         {kThree, "DELETE two\n", {"  Input error          :  number expected"}},
         {kThree, "MOD\n", {"  Input error          :  number expected"}},
-        {kThree, "ADD\n7\n", {"  Device error         :  invalid device type selected"}},
+        {kThree, "ADD\n8\n", {"  Device error         :  invalid device type selected"}},
         {kThree, "ADD\n\n", {"  Device error         :  invalid device type selected"}},
         {kThree, "ADD\n3\n0\n", {"  Device error         :  invalid output port selected"}},
         {kThree, "MOD 1\n3\n9\n", {"  Device error         :  invalid output port selected"}},

@@ -1,0 +1,88 @@
+// The document driver's configuration file (tb-doc.cfg): one keyword per
+// line with its values, a word beginning with "#" that is not a colour
+// starting a remark, keywords matched without
+// regard to case over their length, up to a line "END" or the end of file.
+//
+//   FORMAT PDF|SVG|PNG
+//   PAPER A4|A3|A2|A1|A0|LETTER|LEGAL     or   PAPER width height   (mm)
+//   ORIENTATION LANDSCAPE|PORTRAIT
+//   RESOLUTION dpi                         PNG dots per inch
+//   UNIT n                                 device units per mm
+//   PEN n [COLOUR #rrggbb] [WIDTH mm]      pens 1..15
+//   BACKGROUND #rrggbb
+//   END
+//
+// Every value is range-checked; the first fault is reported with the file's
+// name and the line's number and nothing of the file is used.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+enum class DocumentFormat { Pdf, Svg, Png };
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct DocumentPen {
+    Rgb colour;
+    double width_mm = 0.25;
+    bool operator==(const DocumentPen&) const = default;
+};
+
+struct PaperSize {
+    double width_mm = 297, height_mm = 210;  // as given; orientation applied later
+};
+
+struct DocumentConfig {
+    static constexpr int kPens = 16;  // engine pens 0..15; pen 0 draws as pen 1
+
+    DocumentFormat format = DocumentFormat::Pdf;
+    PaperSize paper{210, 297};
+    bool landscape = true;
+    int resolution = 150;
+    int unit = 40;
+    std::array<DocumentPen, kPens> pens = default_pens();
+    Rgb background{255, 255, 255};
+
+    static std::array<DocumentPen, kPens> default_pens();
+    // The page in millimetres with the orientation applied: the longer side
+    // across for landscape, down for portrait.
+    PaperSize page() const;
+};
+
+struct DocumentConfigResult {
+    std::optional<DocumentConfig> config;
+    std::string error;  // "tb-doc.cfg line 3: ...", when config is empty
+};
+
+// Reads TEXT (the contents of the file FILE_NAME, used in messages),
+// starting from the defaults.
+DocumentConfigResult parse_document_config(std::string_view text, std::string_view file_name);
+
+// Paper names: "A4".."A0", "LETTER", "LEGAL" (any case), width and height
+// in millimetres with the shorter side first; nullopt for other words.
+std::optional<PaperSize> named_paper(std::string_view word);
+// "pdf", "svg" or "png" in any case.
+std::optional<DocumentFormat> format_from_word(std::string_view word);
+// "pdf", "svg" or "png": the file name extension of a format.
+const char* format_extension(DocumentFormat f);
+// "#rrggbb".
+std::optional<Rgb> colour_from_word(std::string_view word);
+
+// Limits shared by the file's keywords and tb-export's options.
+struct DocumentLimits {
+    static constexpr double kMinPaperMm = 10, kMaxPaperMm = 5000;
+    static constexpr int kMinResolution = 10, kMaxResolution = 2400;
+    static constexpr int kMinUnit = 1, kMaxUnit = 1000;
+    static constexpr double kMinPenMm = 0.01, kMaxPenMm = 20;
+    static constexpr double kMaxPixels = 20000;  // PNG pixels along either side
+};
+
+}  // namespace tb
