@@ -93,7 +93,7 @@ std::optional<std::string> convert_host(const std::string& in, const ScratchDir&
         settings.sheet = *sheet;
     }
     const std::string dad = dir.file("plot.dad");
-    zavi::ConversionResult r = zavi::convert_host_file(fd, dad, settings);
+    zavi::ConversionResult r = zavi::convert_host_file(fd, in, dad, settings);
     ::close(fd);
     if (r.dad_fd < 0) {
         std::string why;
