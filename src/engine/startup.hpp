@@ -44,6 +44,9 @@ int run_tb_plot(Engine& e, const Startup& s, const std::vector<std::string>& arg
 // that is already open in e.file. Fatal errors throw ExitRequest.
 void plot_open_file(Engine& e);
 
+// The plotter table used and what the plot wrote, on the diagnostics.
+void report_outcome(Engine& e);
+
 // Applies the spool header of the open plot file to e.job (the plotter entry
 // of TB-PLOT.CFG, the layout, the windows).
 void apply_spool_header(Engine& e);
