@@ -157,6 +157,9 @@ int OutputPort::write_port(const void* bytes, std::size_t count) {
         count -= n;
         if (block_.size() == kBlockSize && flush_block() != 0) return -1;
     }
+    // The first bytes go out at once: a device that is not there, or a full
+    // disk, is reported at the first output, not a block later.
+    if (bytes_ == 0) return flush_block();
     return 0;
 }
 

@@ -294,7 +294,8 @@ TEST_F(HpglFileTest, ANextPageFileThatCannotBeOpenedEndsThePlot) {
     d.draw_to(1, 1);
     EXPECT_THROW(d.end_page(kEndPageMore), ExitRequest);
     EXPECT_EQ(h.console.output(), "Failed to open output data file\nPlot aborted\nPress any key to continue....\n");
-    EXPECT_EQ(read_file("hpgl01.out"), kHpglPrefix + "PD1,1PU;SP0;");
+    // The plot failed: no page file of it is put in place.
+    EXPECT_FALSE(std::filesystem::exists("hpgl01.out"));
 }
 
 }  // namespace

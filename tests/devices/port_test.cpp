@@ -110,7 +110,7 @@ TEST(FilePort, ReplacesTheFileOnlyAtTheNormalEnd) {
     std::filesystem::create_symlink("/dev/full", "full.out");
     OutputPort full(5);
     ASSERT_EQ(full.open_port("full.out"), 0);
-    EXPECT_EQ(full.write_port("abc", 3), 0);
+    EXPECT_EQ(full.write_port("abc", 3), -1);  // the first bytes go out at once
     EXPECT_EQ(full.close_port(), -1);
     EXPECT_EQ(full.error(), "full.out: No space left on device");
     EXPECT_TRUE(std::filesystem::is_symlink("full.out"));
@@ -128,16 +128,22 @@ TEST(FilePort, WritesWholeBlocksAndRecordsEachFileAtTheEnd) {
     PortOptions options;
     options.outputs = &outputs;
     {
-        // Through a pipe each block is one write: what has arrived so far
-        // is a whole number of blocks.
+        // The first bytes go out at once, then whole blocks, then the rest
+        // at the end.
         OutputPort port(0, options);
         ASSERT_EQ(port.open_port("x"), 0);
-        const std::string data(OutputPort::kBlockSize / 2 + 1, 'p');
-        for (int i = 0; i < 2; ++i) ASSERT_EQ(port.write_port(data.data(), data.size()), 0);
+        ASSERT_EQ(port.write_port("x", 1), 0);
         EXPECT_EQ(blocks, 1);
-        EXPECT_EQ(outputs.bytes_sent, OutputPort::kBlockSize);
+        const std::string data(OutputPort::kBlockSize / 2, 'p');
+        ASSERT_EQ(port.write_port(data.data(), data.size()), 0);
+        EXPECT_EQ(blocks, 1);
+        ASSERT_EQ(port.write_port(data.data(), data.size()), 0);
+        EXPECT_EQ(blocks, 2);
+        ASSERT_EQ(port.write_port("y", 1), 0);
+        EXPECT_EQ(blocks, 2);
+        EXPECT_EQ(outputs.bytes_sent, 1 + OutputPort::kBlockSize);
         ASSERT_EQ(port.close_port(), 0);
-        EXPECT_EQ(outputs.bytes_sent, 2 * data.size());
+        EXPECT_EQ(outputs.bytes_sent, OutputPort::kBlockSize + 2);
     }
     ::close(fds[0]);
     ::close(fds[1]);

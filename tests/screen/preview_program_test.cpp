@@ -74,7 +74,7 @@ const video::Rgb kBlack{0, 0, 0};
 TEST_F(PreviewProgramTest, WithoutKeysEveryPageIsWrittenAndThePlotEnds) {
     ASSERT_EQ(run(""), 0) << output_;
     EXPECT_EQ(pictures_written(), (std::vector<std::string>{"screen-001.png", "screen-002.png"}));
-    EXPECT_EQ(output_, saved_line(1) + saved_line(2));
+    EXPECT_EQ(output_, saved_line(1) + saved_line(2) + "tb-plot: plotter table tb-plot.cfg\n");
 
     // Page 1: pen 2 (light red) on row 239 from x 82 to 558.
     const video::RgbImage p1 = picture(1);

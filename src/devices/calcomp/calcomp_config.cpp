@@ -42,6 +42,7 @@ private:
 CalcompConfig parse_calcomp_config(std::string_view text) {
     CalcompConfig cfg;
     ValueReader r(text);
+    std::array<std::string_view, 16> pen_words{};
     // Values out of their range make the file unusable; the first says why.
     auto within = [&](const auto& values, std::string_view keyword, double low, double high) {
         for (std::size_t k = 0; k < values.size(); ++k) {
@@ -69,15 +70,24 @@ CalcompConfig parse_calcomp_config(std::string_view text) {
             if (auto v = r.values<int64_t, 2>(whole_integer<int64_t>); v && within(*v, "COEFS", 1, kWidestSpacing))
                 cfg.coefs = std::array<int32_t, 2>{static_cast<int32_t>((*v)[0]), static_cast<int32_t>((*v)[1])};
         } else if (is_keyword(w, "PEN-MAP")) {
-            if (auto v = r.values<int64_t, 16>(whole_integer<int64_t>); v && within(*v, "PEN-MAP", 0, kHighestPen)) {
+            if (auto v = r.values<int64_t, 16>(whole_integer<int64_t>); v && within(*v, "PEN-MAP", 0, kHighestPcixPen)) {
                 std::array<int16_t, 16> map{};
-                for (std::size_t k = 0; k < map.size(); ++k) map[k] = static_cast<int16_t>((*v)[k]);
+                for (std::size_t k = 0; k < map.size(); ++k) {
+                    map[k] = static_cast<int16_t>((*v)[k]);
+                    pen_words[k] = r.word_before(map.size() - k);
+                }
                 cfg.pen_map = map;
             }
         } else if (is_keyword(w, "END")) {
             break;
         }
     }
+    // The standard dialect sends a pen as one printable byte; PCIX as three.
+    if (cfg.error.empty() && cfg.pen_map && !cfg.pcix)
+        for (std::size_t k = 0; k < cfg.pen_map->size() && cfg.error.empty(); ++k)
+            if ((*cfg.pen_map)[k] > kHighestPen)
+                cfg.error = out_of_range(text, pen_words[k], "PEN-MAP", 0, static_cast<double>(kHighestPen)) +
+                            " (without MODE PCIX)";
     if (!cfg.error.empty()) {
         std::string why = std::move(cfg.error);
         cfg = CalcompConfig{};

@@ -28,6 +28,7 @@ inline constexpr double kSmallestSizeMm = 10;
 inline constexpr double kLargestSizeMm = 100000;    // a 100 m roll
 inline constexpr int64_t kWidestSpacing = 32767;    // steps
 inline constexpr int64_t kHighestPen = 94;          // sent as a printable byte
+inline constexpr int64_t kHighestPcixPen = 32767;   // sent as three of them
 
 struct CalcompConfig {
     bool pcix = false;

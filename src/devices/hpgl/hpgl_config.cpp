@@ -62,10 +62,11 @@ HpglConfig parse_hpgl_config(std::string_view text) {
         }
     }
     // A long-axis panel runs from P2x to P1x: too short a panel would cut
-    // the plot into endless panels.
+    // the plot into millions of panels.
     if (cfg.error.empty() && cfg.page_mode == kPageStream && cfg.p1p2) {
         const int64_t panel = std::abs(int64_t{(*cfg.p1p2)[0]} - (*cfg.p1p2)[2]);
-        if (panel < kShortestPanel)
+        // No panel at all is the long-axis set-up's own refusal.
+        if (panel > 0 && panel < kShortestPanel)
             cfg.error = "line " + std::to_string(line_of(text, p1p2_word)) + ": P1-P2 gives a panel of " +
                         std::to_string(panel) + " plotter units; STREAM needs at least " +
                         std::to_string(kShortestPanel) + " (10 mm)";
