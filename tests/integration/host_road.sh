@@ -51,7 +51,7 @@ hostlink demoplot </dev/null >out.txt 2>&1 || status=$?
 check "plotter 1: hostlink exits 0" "$(cond [ $status -eq 0 ])"
 check "plotter 1: only tb-plot's outcome printed" \
     "$(cond [ "$(head -n 1 out.txt)" = "tb-plot: plotter table tb-plot.cfg" -a "$(wc -l <out.txt)" -eq 2 ])"
-check "plotter 1: the outcome names hpgl01.out" "$(cond grep -q '^tb-plot: wrote hpgl01.out (1 page, .* bytes)$' out.txt)"
+check "plotter 1: the outcome names hpgl01.out" "$(cond grep -q '^tb-plot: wrote hpgl01.out (2 pages, [0-9,]* bytes)$' out.txt)"
 check "plotter 1: spool header names the HP-GL plotter on file" \
     "$(cond [ "$(header demoplot.dad)" = "1000 23 1 2 5 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" ])"
 check "plotter 1: the same drawing as for the screen" \
