@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "aps/convert.hpp"
 #include "aps/decoder.hpp"
 #include "aps/encoder.hpp"
 #include "common/file_handle.hpp"
+#include "common/replacement_file.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/writer.hpp"
 
@@ -68,8 +71,10 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
         say(console, "Output file " + out_name + " would overwrite the input file.\n");
         return kExitFailed;
     }
-    FilePtr out(std::fopen(out_name.c_str(), "wb"));
-    if (!out) {
+    // Written beside an earlier APS file and put in its place only when
+    // complete: a failure leaves that file as it was.
+    ReplacementStream out;
+    if (!out.create(out_name, kept_file_mode(out_name))) {
         say(console, "Failed to open output file " + out_name + "\n");
         return kExitFailed;
     }
@@ -79,14 +84,14 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
     EncodeResult r = encode_dad(source, encoder);
     std::string why = r.message;
     bool ok = r.ok && encoder.finish(why);
-    if (std::fclose(out.release()) != 0 && ok) {
+    if (ok && !out.commit()) {
         ok = false;
-        why = "write failed";
+        why = std::string("write failed: ") + std::strerror(errno);
     }
     if (!ok) {
-        std::remove(out_name.c_str());
+        out.abandon();
         say(console, "Failed to convert " + in_name + ": " + why + ".\n");
-        say(console, "Output file " + out_name + " removed.\n");
+        say(console, "Output file " + out_name + " not written.\n");
         return kExitFailed;
     }
     return kExitOk;
@@ -123,8 +128,9 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
         say(console, "Output file " + out_name + " would overwrite the input file.\nProgram aborted.\n");
         return kExitFailed;
     }
-    FilePtr out(std::fopen(out_name.c_str(), "wb"));
-    if (!out) {
+    // An earlier DAD file is replaced only once the new one is written.
+    ReplacementStream out;
+    if (!out.create(out_name, kept_file_mode(out_name))) {
         say(console, "Failed to open output file " + out_name + ".\nProgram aborted.\n");
         return kExitFailed;
     }
@@ -132,17 +138,20 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
 
     dad::RecordWriter writer(out.get());
     ConvertResult r = decode_to_dad(decoder, writer, true);
-    bool closed = std::fclose(out.release()) == 0;
+    errno = 0;
+    bool closed = out.commit();
+    const int write_error = errno;
     in.reset();
     std::string records = std::to_string(r.records) + (r.records == 1 ? " record" : " records");
+    if (!closed) {
+        // Nothing replaced: an earlier file of that name is as it was.
+        say(console, "Failed to write output file " + out_name + ": " + std::strerror(write_error) + ".\n");
+        return kExitFailed;
+    }
     if (r.outcome == Outcome::failed || r.outcome == Outcome::premature_end) {
         const char* what = r.outcome == Outcome::failed ? "Failed to convert " : "Premature end of ";
         say(console, what + in_name + ": " + r.message + ".\n");
         say(console, "The " + records + " converted before are kept in " + out_name + ".\n");
-        return kExitFailed;
-    }
-    if (!closed) {
-        say(console, "Failed to write output file " + out_name + ".\n");
         return kExitFailed;
     }
     if (r.outcome == Outcome::unterminated)

@@ -178,6 +178,45 @@ void ReplacementFile::abandon() {
     errno = err;
 }
 
+bool ReplacementStream::create(const std::string& target, mode_t mode) {
+    abandon();
+    if (!file_.create(target, mode)) return false;
+    const int copy = ::dup(file_.fd());
+    if (copy >= 0) stream_ = ::fdopen(copy, "w+b");
+    if (!stream_) {
+        const int err = errno;
+        if (copy >= 0) ::close(copy);
+        file_.abandon();
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+bool ReplacementStream::commit() {
+    if (!stream_) {
+        errno = EBADF;
+        return false;
+    }
+    const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    const int err = errno;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!written || !closed) {
+        file_.abandon();
+        errno = written ? errno : err;
+        return false;
+    }
+    const int fd = file_.commit();
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+void ReplacementStream::abandon() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    file_.abandon();
+}
+
 bool replace_file(const std::string& path, std::string_view bytes) {
     ReplacementFile file;
     if (!file.create(path) || !write_all(file.fd(), bytes)) return false;

@@ -9,6 +9,7 @@
 // FIFO) cannot be replaced without destroying it: it is opened and written
 // straight, and commit() only hands the descriptor over.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -57,6 +58,27 @@ private:
     Kind kind_ = Kind::None;
     std::string target_;
     std::string temp_;  // Named only
+};
+
+// A ReplacementFile written through a C stream (opened "w+b").
+class ReplacementStream {
+public:
+    ReplacementStream() = default;
+    ~ReplacementStream() { abandon(); }
+    ReplacementStream(const ReplacementStream&) = delete;
+    ReplacementStream& operator=(const ReplacementStream&) = delete;
+
+    bool create(const std::string& target, mode_t mode = new_file_mode());
+    std::FILE* get() const { return stream_; }
+    const ReplacementFile& file() const { return file_; }
+    // Flushes and closes the stream, then puts the file in place. False
+    // with errno set when any of it fails; the target is then as it was.
+    bool commit();
+    void abandon();
+
+private:
+    ReplacementFile file_;
+    std::FILE* stream_ = nullptr;
 };
 
 // Replaces the file PATH with BYTES in one step (a new file gets

@@ -76,13 +76,8 @@ std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps
     FilePtr in(std::fopen(aps_name.c_str(), "r"));
     if (!in) file_failure(e, "Failed to open input file ", aps_name);
     std::string dad_name = with_extension(aps_name, ".dad");
-    ReplacementFile replacement;
-    FilePtr out;
-    int copy = -1;
-    if (replacement.create(dad_name, kept_file_mode(dad_name)) && (copy = ::dup(replacement.fd())) >= 0)
-        out.reset(::fdopen(copy, "w+b"));
-    if (!out) {
-        if (copy >= 0) ::close(copy);
+    ReplacementStream out;
+    if (!out.create(dad_name, kept_file_mode(dad_name))) {
         in.reset();
         file_failure(e, "Failed to open output file ", dad_name);
     }
@@ -93,21 +88,12 @@ std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps
     else
         why = "This tb-plot cannot convert APS files.\n";
     in.reset();
-    if (ok && (std::fflush(out.get()) != 0 || std::ferror(out.get()))) {
-        ok = false;
-        why = "Failed to write " + dad_name + "\n";
-    }
-    if (std::fclose(out.release()) != 0 && ok) {
-        ok = false;
-        why = "Failed to write " + dad_name + "\n";
-    }
-    const int placed = ok ? replacement.commit() : -1;
-    if (ok && (placed < 0 || ::close(placed) != 0)) {
+    if (ok && !out.commit()) {
         ok = false;
         why = "Failed to write " + dad_name + "\n";
     }
     if (!ok) {
-        replacement.abandon();
+        out.abandon();
         fail(e.console, {why, "Program aborted.\n", std::string(kPromptFile)}, 2);
     }
     std::remove(aps_name.c_str());
