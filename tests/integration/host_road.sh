@@ -84,5 +84,6 @@ check "failed conversion: exits 0" "$(cond [ $status -eq 0 ])"
 printf 'Failed to create output file demoplot.dad\n.Plot aborted.\n' >want.txt
 check "failed conversion: the converter's messages" "$(cond cmp -s out.txt want.txt)"
 check "failed conversion: nothing plotted" "$(cond [ ! -e hpgl01.out ])"
+check "failed conversion: option block kept for another run" "$(cond cmp -s demoplot.tbx "$dist/demoplot.tbx")"
 
 [ $fails -eq 0 ]
