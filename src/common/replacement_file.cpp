@@ -182,7 +182,9 @@ bool ReplacementStream::create(const std::string& target, mode_t mode) {
     abandon();
     if (!file_.create(target, mode)) return false;
     const int copy = ::dup(file_.fd());
-    if (copy >= 0) stream_ = ::fdopen(copy, "w+b");
+    // A FIFO is open for writing only.
+    const bool readable = copy >= 0 && (::fcntl(copy, F_GETFL) & O_ACCMODE) == O_RDWR;
+    if (copy >= 0) stream_ = ::fdopen(copy, readable ? "w+b" : "wb");
     if (!stream_) {
         const int err = errno;
         if (copy >= 0) ::close(copy);
