@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +32,37 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
-// ".NAME.XXXXXX" beside PATH with six random letters and digits.
-std::string private_name(const std::string& path) {
+// The private names of a finished replacement on its way to the target:
+// ".NAME.new-" and six random letters and digits.
+constexpr std::string_view kFinishedMark = "new-";
+
+// A finished replacement left by a process killed between its link and its
+// rename (a window of a few hundred microseconds) is removed by the next
+// replacement of the same target, once it is old enough not to be another
+// writer's, still on its way.
+constexpr int kStaleSeconds = 2;
+
+void remove_stale_finished(const std::string& target) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix =
+        "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + "." + std::string(kFinishedMark);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat st {};
+        const std::string path = dir + "/" + e->d_name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_ctime >= kStaleSeconds)
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+// ".NAME.MARKXXXXXX" beside PATH with six random letters and digits.
+std::string private_name(const std::string& path, std::string_view mark = {}) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char noise[6] = {};
     if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise))
@@ -40,6 +72,7 @@ std::string private_name(const std::string& path) {
     name += '.';
     name += slash == std::string::npos ? path : path.substr(slash + 1);
     name += '.';
+    name += mark;
     for (unsigned char c : noise) name += kLetters[c % (sizeof kLetters - 1)];
     return name;
 }
@@ -89,13 +122,14 @@ bool ReplacementFile::create(const std::string& named, mode_t mode) {
     }
 
     const std::string dir = directory_of(target);
+    remove_stale_finished(target);
     int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
         kind_ = Kind::Unnamed;
     } else {
         // Only a file system without unnamed files gets a named one.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-        std::string temp = private_name(target) ;
+        std::string temp = private_name(target);
         temp.replace(temp.size() - 6, 6, "XXXXXX");
         fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) return false;
@@ -130,7 +164,7 @@ int ReplacementFile::link_into_place() {
         if (errno != EEXIST) return -1;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = private_name(target_);
+        const std::string temp = private_name(target_, kFinishedMark);
         if (!link_as(temp)) {
             if (errno == EEXIST) continue;
             return -1;

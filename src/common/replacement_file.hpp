@@ -2,7 +2,9 @@
 // that can, it is created unnamed (O_TMPFILE) in the target's directory and
 // linked to its name by commit(), so a process killed meanwhile leaves
 // nothing behind; elsewhere it is written under a private temporary name and
-// renamed over the target. Until commit() the target stays as it was; a
+// renamed over the target. Over an existing target the finished file is
+// linked to a private name and renamed: a kill between the two leaves that
+// name, which the next replacement of the target removes. Until commit() the target stays as it was; a
 // replacement that is dropped without commit() is removed.
 //
 // A target that exists and is not a regular file (a character device, a
