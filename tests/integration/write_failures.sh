@@ -73,6 +73,15 @@ status=0
 check "/dev/null as hpgl01.out: status 0" "$(cond [ $status -eq 0 ])"
 check "/dev/null as hpgl01.out: still a link" "$(cond [ -L hpgl01.out ])"
 rm hpgl01.out
+ln -s /dev/null null.dad
+status=0
+"$dist/zavi2dad" demoplot.tbx null.dad </dev/null >out.txt 2>&1 || status=$?
+check "/dev/null as zavi2dad's output: status 0" "$(cond [ $status -eq 0 ])"
+check "/dev/null as zavi2dad's output: still a link to the device" "$(cond [ -L null.dad -a -c /dev/null ])"
+status=0
+"$dist/dadtool" asm job.txt /dev/full </dev/null >out.txt 2>&1 || status=$?
+check "dadtool asm into /dev/full: failure status" "$(cond [ $status -ne 0 ])"
+check "dadtool asm into /dev/full: named with the reason" "$(cond grep -q '/dev/full: No space left on device' out.txt)"
 rm -f job.aps
 ln -s /dev/full job.aps
 status=0
