@@ -285,6 +285,25 @@ TEST_F(HpglFileTest, OutputErrorsShowTheErrorBox) {
     }
 }
 
+// A configuration value out of range ends the plot before anything is
+// sent, and the previous output stays as it was.
+TEST_F(HpglFileTest, AValueOutOfRangeIsRefusedAndThePreviousFileKept) {
+    write_file("tb-hpgl.cfg", "P1-P2 0 0 100 100\nPENS 12\n");
+    write_file("hpgl01.out", "earlier");
+    DriverHarness h(kFile, "k");
+    HpglDriver d(h.ctx());
+    EXPECT_THROW(
+        try { d.open_device(); } catch (const ExitRequest& e) {
+            EXPECT_EQ(e.status, 2);
+            throw;
+        },
+        ExitRequest);
+    EXPECT_EQ(h.console.output(),
+              "Error in configuration file tb-hpgl.cfg\nline 2: PENS 12 is outside 1 to 8.\nPlot aborted.\n\n"
+              "Press any key to continue....\n");
+    EXPECT_EQ(read_file("hpgl01.out"), "earlier");
+}
+
 TEST_F(HpglFileTest, ANextPageFileThatCannotBeOpenedEndsThePlot) {
     write_file("tb-hpgl.cfg", "P1-P2 0 0 100 100");
     std::filesystem::create_directory("hpgl02.out");
