@@ -100,6 +100,9 @@ TEST(ReplacementFile, DevicesAndFifosAreWrittenInPlace) {
 TEST(ReplacementFile, TheReplacementIsUnnamedUntilCommit) {
     fs::remove_all("ru");
     fs::create_directories("ru");
+    const int probe = ::open("ru", O_TMPFILE | O_RDWR, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    ::close(probe);
     for (const bool existed : {false, true}) {
         tb::ReplacementFile f;
         ASSERT_TRUE(f.create("ru/t.dat", 0640));
