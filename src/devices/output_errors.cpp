@@ -21,7 +21,7 @@ void name_the_port(const OutputPort& port, const char* what) {
 void output_error_box(Console& console, OutputPort& port, ErrorBoxStyle style) {
     const bool interactive = style == ErrorBoxStyle::ClearAndKey;
     if (interactive) console.clear_text_screen();
-    name_the_port(port, "cannot write");
+    name_the_port(port, port.device_missing() ? "cannot open" : "cannot write");
     console.write("Error writing to output device\n");
     console.write("Plot aborted\n");
     console.write("Check device is online and has paper\n");

@@ -61,6 +61,7 @@ int OutputPort::open_port(const std::string& file_name) {
     abandon_port();
     error_.clear();
     failed_ = false;
+    device_missing_ = false;
     bytes_ = 0;
     pages_at_open_ = options_.outputs ? options_.outputs->pages_ended : 0;
     if (is_parallel_port(port_)) {
@@ -68,6 +69,7 @@ int OutputPort::open_port(const std::string& file_name) {
         // No O_CREAT: a missing printer device must not become a plain file.
         fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC);
         if (fd_ < 0) error_ = failure(target_, errno);
+        device_missing_ = fd_ < 0;
         if (options_.outputs) options_.outputs->sending_to_device = true;
         opened_ = true;
         return 0;
@@ -80,6 +82,7 @@ int OutputPort::open_port(const std::string& file_name) {
         };
         serial_ = std::make_unique<SerialPort>(target_, options_.second, on_chunk);
         if (!serial_->open()) error_ = serial_->error();
+        device_missing_ = !serial_->is_open();
         if (options_.outputs) options_.outputs->sending_to_device = true;
         opened_ = true;
         return 0;

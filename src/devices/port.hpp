@@ -83,6 +83,8 @@ public:
     // The device or file last opened, and why it failed (for diagnostics).
     const std::string& target() const { return target_; }
     const std::string& error() const { return error_; }
+    // The device named by the port could not be opened (its writes fail).
+    bool device_missing() const { return device_missing_; }
     PlotOutputs* outputs() const { return options_.outputs; }
 
 private:
@@ -103,6 +105,7 @@ private:
     std::vector<Finished> finished_;  // earlier files of next_file
     bool opened_ = false;
     bool failed_ = false;
+    bool device_missing_ = false;
     std::unique_ptr<SerialPort> serial_;
     std::vector<uint8_t> block_;
     uint64_t bytes_ = 0;

@@ -64,6 +64,7 @@ TEST(ParallelPort, WritesToTheDeviceFileAndFailsWhenItCannot) {
         const int wrote = port.write_port("abc", 3);
         EXPECT_TRUE(wrote == -1 || port.close_port() == -1) << c.device;
         EXPECT_EQ(port.error(), c.error);
+        EXPECT_EQ(port.device_missing(), c.error.find("No such file") != std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
 }
