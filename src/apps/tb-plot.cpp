@@ -5,6 +5,7 @@
 //   tb-plot FILE[.dad|.aps]    plots FILE
 //   tb-plot FILE restart       plots FILE, then starts tb-vaze with "restart"
 #include <cstdio>
+#include <unistd.h>
 #include <exception>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
             return tb::wrap_with_trace_if_asked(tb::make_driver(type, ctx), ctx);
         };
         engine.render = tb::engine::make_engine_render(engine);
+        // The outcome of the plot and the port failures, beside the console texts.
+        engine.diag.write = [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        };
+        engine.diag.terminal = ::isatty(STDERR_FILENO) == 1;
         tb::engine::Startup startup;
         startup.start_tb_vaze = tb::engine::exec_tb_vaze(console);
         startup.convert_aps = tb::aps::convert_for_plot;

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "aps/convert.hpp"
 #include "aps/decoder.hpp"
 #include "aps/encoder.hpp"
 #include "common/file_handle.hpp"
+#include "common/replacement_file.hpp"
+#include "common/same_file.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/writer.hpp"
 
@@ -21,12 +25,6 @@ size_t extension_start(const std::string& name) {
     size_t base = name.find_last_of('/');
     base = base == std::string::npos ? 0 : base + 1;
     return name.find('.', base);
-}
-
-// True when path names the file open on fd (the output would destroy the input).
-bool same_file(int fd, const std::string& path) {
-    struct stat a {}, b {};
-    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void say(std::FILE* console, const std::string& text) { std::fputs(text.c_str(), console); }
@@ -64,12 +62,14 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
     } in_closer{fd};
 
     say(console, "Opening output file " + out_name + "\n");
-    if (same_file(fd, out_name)) {
+    if (is_same_file(fd, out_name)) {
         say(console, "Output file " + out_name + " would overwrite the input file.\n");
         return kExitFailed;
     }
-    FilePtr out(std::fopen(out_name.c_str(), "wb"));
-    if (!out) {
+    // Written beside an earlier APS file and put in its place only when
+    // complete: a failure leaves that file as it was.
+    ReplacementStream out;
+    if (!out.create(out_name, kept_file_mode(out_name))) {
         say(console, "Failed to open output file " + out_name + "\n");
         return kExitFailed;
     }
@@ -79,14 +79,14 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
     EncodeResult r = encode_dad(source, encoder);
     std::string why = r.message;
     bool ok = r.ok && encoder.finish(why);
-    if (std::fclose(out.release()) != 0 && ok) {
+    if (ok && !out.commit()) {
         ok = false;
-        why = "write failed";
+        why = std::string("write failed: ") + std::strerror(errno);
     }
     if (!ok) {
-        std::remove(out_name.c_str());
+        out.abandon();
         say(console, "Failed to convert " + in_name + ": " + why + ".\n");
-        say(console, "Output file " + out_name + " removed.\n");
+        say(console, "Output file " + out_name + " not written.\n");
         return kExitFailed;
     }
     return kExitOk;
@@ -119,12 +119,13 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
     }
     say(console, "\nOpened file " + in_name + " for input\n");
 
-    if (same_file(fileno(in.get()), out_name)) {
+    if (is_same_file(fileno(in.get()), out_name)) {
         say(console, "Output file " + out_name + " would overwrite the input file.\nProgram aborted.\n");
         return kExitFailed;
     }
-    FilePtr out(std::fopen(out_name.c_str(), "wb"));
-    if (!out) {
+    // An earlier DAD file is replaced only once the new one is written.
+    ReplacementStream out;
+    if (!out.create(out_name, kept_file_mode(out_name))) {
         say(console, "Failed to open output file " + out_name + ".\nProgram aborted.\n");
         return kExitFailed;
     }
@@ -132,17 +133,20 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
 
     dad::RecordWriter writer(out.get());
     ConvertResult r = decode_to_dad(decoder, writer, true);
-    bool closed = std::fclose(out.release()) == 0;
+    errno = 0;
+    bool closed = out.commit();
+    const int write_error = errno;
     in.reset();
     std::string records = std::to_string(r.records) + (r.records == 1 ? " record" : " records");
+    if (!closed) {
+        // Nothing replaced: an earlier file of that name is as it was.
+        say(console, "Failed to write output file " + out_name + ": " + std::strerror(write_error) + ".\n");
+        return kExitFailed;
+    }
     if (r.outcome == Outcome::failed || r.outcome == Outcome::premature_end) {
         const char* what = r.outcome == Outcome::failed ? "Failed to convert " : "Premature end of ";
         say(console, what + in_name + ": " + r.message + ".\n");
         say(console, "The " + records + " converted before are kept in " + out_name + ".\n");
-        return kExitFailed;
-    }
-    if (!closed) {
-        say(console, "Failed to write output file " + out_name + ".\n");
         return kExitFailed;
     }
     if (r.outcome == Outcome::unterminated)

@@ -1,8 +1,17 @@
-// A file that replaces another only once it is complete: written under a
-// private temporary name in the target's directory and renamed over the
-// target by commit(). Until then the target stays as it was; a replacement
-// that is dropped without commit() is removed.
+// A file that replaces another only once it is complete. On file systems
+// that can, it is created unnamed (O_TMPFILE) in the target's directory and
+// linked to its name by commit(), so a process killed meanwhile leaves
+// nothing behind; elsewhere it is written under a private temporary name and
+// renamed over the target. Over an existing target the finished file is
+// linked to a private name and renamed: a kill between the two leaves that
+// name, which the next replacement of the target removes. Until commit() the target stays as it was; a
+// replacement that is dropped without commit() is removed.
+//
+// A target that exists and is not a regular file (a character device, a
+// FIFO) cannot be replaced without destroying it: it is opened and written
+// straight, and commit() only hands the descriptor over.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -21,26 +30,57 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Creates the temporary file beside TARGET, open for reading and writing,
-    // with MODE. A TARGET that is a symbolic link to a regular file is
-    // followed: that file is the one replaced (a link to anything else is
-    // itself replaced). False with errno set when it cannot be created.
+    // Creates the replacement of TARGET, open for reading and writing, with
+    // MODE. A TARGET that is a symbolic link to a regular file is followed:
+    // that file is the one replaced; a link to a device or FIFO leads to it
+    // as well; a dangling link is itself replaced. False with errno set when
+    // it cannot be created (EISDIR for a directory).
     bool create(const std::string& target, mode_t mode = new_file_mode());
 
     int fd() const { return fd_; }
     const std::string& target() const { return target_; }
+    // True when the target is a device or FIFO written in place.
+    bool direct() const { return kind_ == Kind::Direct; }
 
-    // Syncs the data and renames it over the target. Returns the descriptor,
-    // still open and now on the target, which passes to the caller to close;
-    // -1 with errno set on failure, the temporary file then removed.
+    // Syncs the data and puts it in the target's place. Returns the
+    // descriptor, still open and now on the target, which passes to the
+    // caller to close; -1 with errno set on failure, the replacement then
+    // removed and the target as it was.
     int commit();
-    // Closes and removes the temporary file (nothing when none is open).
+    // Closes and removes the replacement (nothing when none is open). A
+    // device or FIFO written in place is only closed.
     void abandon();
 
 private:
+    enum class Kind { None, Unnamed, Named, Direct };
+    bool open_direct(const std::string& target, bool fifo);
+    int link_into_place();
+
     int fd_ = -1;
+    Kind kind_ = Kind::None;
     std::string target_;
-    std::string temp_;
+    std::string temp_;  // Named only
+};
+
+// A ReplacementFile written through a C stream (opened "w+b").
+class ReplacementStream {
+public:
+    ReplacementStream() = default;
+    ~ReplacementStream() { abandon(); }
+    ReplacementStream(const ReplacementStream&) = delete;
+    ReplacementStream& operator=(const ReplacementStream&) = delete;
+
+    bool create(const std::string& target, mode_t mode = new_file_mode());
+    std::FILE* get() const { return stream_; }
+    const ReplacementFile& file() const { return file_; }
+    // Flushes and closes the stream, then puts the file in place. False
+    // with errno set when any of it fails; the target is then as it was.
+    bool commit();
+    void abandon();
+
+private:
+    ReplacementFile file_;
+    std::FILE* stream_ = nullptr;
 };
 
 // Replaces the file PATH with BYTES in one step (a new file gets

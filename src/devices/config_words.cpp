@@ -1,7 +1,9 @@
 #include "devices/config_words.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 
 namespace tb {
 
@@ -50,6 +52,26 @@ std::optional<double> whole_real(std::string_view word) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+int line_of(std::string_view text, std::string_view word) {
+    const auto at = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(word.data() - text.data(), 0,
+                                                                          static_cast<std::ptrdiff_t>(text.size())));
+    int line = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+std::string out_of_range(std::string_view text, std::string_view word, std::string_view keyword, double low,
+                         double high) {
+    auto number = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return std::string(buf);
+    };
+    return "line " + std::to_string(line_of(text, word)) + ": " + std::string(keyword) + " " + std::string(word) +
+           " is outside " + number(low) + " to " + number(high);
 }
 
 std::string read_whole(std::FILE* f) {

@@ -38,6 +38,13 @@ std::optional<T> whole_integer(std::string_view word) {
 // WORD as a whole finite decimal number ("80", "+1016.0", "-2.5e1").
 std::optional<double> whole_real(std::string_view word);
 
+// The line (from 1) of TEXT on which WORD, a view into TEXT, stands.
+int line_of(std::string_view text, std::string_view word);
+
+// "line N: KEYWORD VALUE is outside LOW to HIGH" for a value out of range.
+std::string out_of_range(std::string_view text, std::string_view word, std::string_view keyword, double low,
+                         double high);
+
 // The rest of an open file.
 std::string read_whole(std::FILE* f);
 

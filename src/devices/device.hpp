@@ -17,6 +17,7 @@
 namespace tb {
 
 class Console;
+struct PlotOutputs;
 
 // Filled by set_scaling(); read by the plot transform and the shading.
 struct DeviceDescription {
@@ -101,6 +102,8 @@ struct DeviceContext {
     PageRequest& request;
     Console& console;
     EngineActivity engine{};
+    // Where the drivers' ports record what they wrote; none outside the engine.
+    PlotOutputs* outputs = nullptr;
 };
 
 class DeviceDriver {

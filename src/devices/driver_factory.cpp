@@ -22,15 +22,23 @@ std::unique_ptr<DeviceDriver> make(DeviceContext ctx) {
     return std::make_unique<Driver>(ctx);
 }
 
+// A plotter driver whose port records its output where the context says.
+template <typename Driver, typename Options>
+std::unique_ptr<DeviceDriver> make_plotter(DeviceContext ctx) {
+    Options options;
+    options.port.outputs = ctx.outputs;
+    return std::make_unique<Driver>(ctx, options);
+}
+
 // Indexed by device type; nullptr where no driver is built yet.
 constexpr std::array<DriverMaker, kDeviceTypeCount> kMakers = {
     make<screen::ScreenDriver>,      // 0 screen preview
     make<hercules::HerculesDriver>,  // 1 Hercules screen
-    make<HpglDriver>,                // 2 HP-GL plotter
-    make<CalcompDriver>,             // 3 CalComp plotter
-    make<ZetaDriver>,                // 4 ZETA plotter
-    make<RasterDriver>,              // 5 raster printer/plotter
-    make<DocumentDriver>,            // 6 PDF, SVG and PNG documents
+    make_plotter<HpglDriver, HpglOptions>,          // 2 HP-GL plotter
+    make_plotter<CalcompDriver, CalcompOptions>,    // 3 CalComp plotter
+    make_plotter<ZetaDriver, ZetaOptions>,          // 4 ZETA plotter
+    make_plotter<RasterDriver, RasterOptions>,      // 5 raster printer/plotter
+    make_plotter<DocumentDriver, DocumentOptions>,  // 6 PDF, SVG and PNG documents
 };
 
 }  // namespace

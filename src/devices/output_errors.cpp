@@ -8,11 +8,20 @@ namespace tb {
 
 namespace {
 constexpr const char* kPressKey = "Press any key to continue....\n";
+
+// Beside the box, on standard error: the port's path and the system's reason.
+void name_the_port(const OutputPort& port, const char* what) {
+    PlotOutputs* out = port.outputs();
+    if (!out) return;
+    const std::string& why = port.error();
+    out->say(std::string("tb-plot: ") + what + " " + (why.empty() ? port.target() : why));
 }
+}  // namespace
 
 void output_error_box(Console& console, OutputPort& port, ErrorBoxStyle style) {
     const bool interactive = style == ErrorBoxStyle::ClearAndKey;
     if (interactive) console.clear_text_screen();
+    name_the_port(port, port.device_missing() ? "cannot open" : "cannot write");
     console.write("Error writing to output device\n");
     console.write("Plot aborted\n");
     console.write("Check device is online and has paper\n");
@@ -21,9 +30,14 @@ void output_error_box(Console& console, OutputPort& port, ErrorBoxStyle style) {
         console.write("\n");
         console.write(kPressKey);
     }
-    port.close_port();
+    port.abandon_port();
     if (interactive) console.wait_key();
     throw ExitRequest{2};
+}
+
+void open_failure_box(Console& console, OutputPort& port, ErrorBoxStyle style) {
+    name_the_port(port, "cannot open");
+    open_failure_box(console, style);
 }
 
 void open_failure_box(Console& console, ErrorBoxStyle style) {
@@ -45,7 +59,7 @@ void read_timeout_box(Console& console, OutputPort& port) {
     console.write("then re-submit plot\n\n");
     console.write(kPressKey);
     console.wait_key();
-    port.close_port();
+    port.abandon_port();
     throw ExitRequest{2};
 }
 

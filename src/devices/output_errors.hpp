@@ -13,11 +13,15 @@ enum class ErrorBoxStyle {
     ClearAndKey  // screen cleared first, "Press any key" wait at the end
 };
 
-// write_port failed: "Error writing to output device" ... then close_port.
+// write_port or close_port failed: "Error writing to output device" ...; the
+// port is abandoned (its file dropped, the previous one left as it was) and
+// its path and the reason go to the plot's diagnostics.
 [[noreturn]] void output_error_box(Console& console, OutputPort& port, ErrorBoxStyle style);
 
-// open_port failed: "Failed to open output data file" ...
+// open_port failed: "Failed to open output data file" ... The overload with
+// the port names its path and the reason in the plot's diagnostics.
 [[noreturn]] void open_failure_box(Console& console, ErrorBoxStyle style);
+[[noreturn]] void open_failure_box(Console& console, OutputPort& port, ErrorBoxStyle style);
 
 // A read-back answer did not come in time. The serial line is given back.
 [[noreturn]] void read_timeout_box(Console& console, OutputPort& port);

@@ -5,6 +5,12 @@
 // /dev/lp0../dev/lp2), com1/com2 the ttys named by TB_COM1/TB_COM2 (default
 // /dev/ttyS0, /dev/ttyS1), port 5 a file in the current directory.
 //
+// The output file is written as a replacement (see ReplacementFile): it
+// takes the place of the previous file only at close_port, so a plot that
+// is abandoned or fails leaves that file as it was. Files and printer
+// devices are written in blocks of kBlockSize; the serial line in chunks of
+// 256 bytes as the link takes them.
+//
 // A printer or serial device that cannot be opened is not reported by
 // open_port (a driver's open failure speaks of its output file); instead
 // every write_port to it fails, so the driver shows its output error box at
@@ -17,9 +23,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "devices/plot_outputs.hpp"
 
 namespace tb {
 
+class ReplacementFile;
 class SerialPort;
 
 struct PortOptions {
@@ -27,6 +37,8 @@ struct PortOptions {
     std::chrono::milliseconds second{1000};
     // Told the size of every chunk the serial driver accepts.
     std::function<void(std::size_t)> on_serial_chunk;
+    // Where the port records what it wrote; none outside the engine.
+    PlotOutputs* outputs = nullptr;
 };
 
 // The device a port index stands for (from the environment), or "" for
@@ -35,33 +47,69 @@ std::string port_device_path(int port);
 
 class OutputPort {
 public:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
     explicit OutputPort(int port, PortOptions options = {});
-    ~OutputPort();
+    ~OutputPort();  // abandons what is still open
     OutputPort(const OutputPort&) = delete;
     OutputPort& operator=(const OutputPort&) = delete;
 
     // 0 or -1. FILE_NAME is the driver's output file, used only for port 5
-    // (created or truncated). -1 also for a port index outside 0..5.
+    // (it replaces the file of that name at close_port). -1 also for a port
+    // index outside 0..5.
     int open_port(const std::string& file_name);
-    // 0, or -1 when not all bytes could be written.
+    // 0, or -1 when the bytes (or an earlier block) could not be written.
     int write_port(const void* bytes, std::size_t count);
     // A byte 0..255 from a serial port, or -1 after SECONDS one-second waits
-    // without one; other ports give -1 at once.
+    // without one; other ports give -1 at once. Pending output is sent first.
     int read_port_byte(int seconds);
-    // Serial: lets the transmitter finish first. Safe to call when closed.
-    void close_port();
+    // Sends what is buffered now (before the program waits for the operator).
+    // 0, or -1 as write_port.
+    int flush_port();
+    // The normal end: sends what is buffered, lets the serial transmitter
+    // finish, and puts the output file (and those of next_file) in place,
+    // unless the plot's outputs say they are not to be kept. 0, or -1 when
+    // the last bytes could not be written or the file not put in place (then
+    // nothing replaced). Safe to call when closed.
+    int close_port();
+    // The end after a failure: output files are dropped, devices closed.
+    void abandon_port();
+    // Port 5: the current file is finished (put in place with the others at
+    // close_port) and FILE_NAME opened as the next. Other ports go on as
+    // they are. 0 or -1 as open_port.
+    int next_file(const std::string& file_name);
 
     int port() const { return port_; }
     // The device or file last opened, and why it failed (for diagnostics).
     const std::string& target() const { return target_; }
     const std::string& error() const { return error_; }
+    // The device named by the port could not be opened (its writes fail).
+    bool device_missing() const { return device_missing_; }
+    PlotOutputs* outputs() const { return options_.outputs; }
 
 private:
+    struct Finished {
+        std::unique_ptr<ReplacementFile> file;
+        WrittenOutput what;
+    };
+    int flush_block();
+    int write_fd(const uint8_t* p, std::size_t n);
+    void count_sent(std::size_t n);
+    WrittenOutput current_output() const;
+    bool keeping() const;
+
     int port_;
     PortOptions options_;
-    int fd_ = -1;  // printer device or output file
+    int fd_ = -1;  // printer device
+    std::unique_ptr<ReplacementFile> file_;
+    std::vector<Finished> finished_;  // earlier files of next_file
     bool opened_ = false;
+    bool failed_ = false;
+    bool device_missing_ = false;
     std::unique_ptr<SerialPort> serial_;
+    std::vector<uint8_t> block_;
+    uint64_t bytes_ = 0;
+    int pages_at_open_ = 0;
     std::string target_;
     std::string error_;
 };

@@ -12,9 +12,11 @@
 #include "dad/reader.hpp"
 #include "dad/record.hpp"
 #include "devices/device.hpp"
+#include "devices/plot_outputs.hpp"
 #include "engine/drawing_state.hpp"
 #include "engine/job_settings.hpp"
 #include "engine/keyboard.hpp"
+#include "engine/plot_report.hpp"
 #include "engine/render_services.hpp"
 #include "engine/transform.hpp"
 
@@ -66,6 +68,14 @@ struct Engine {
     std::vector<Edge> shading_edges;
     std::vector<Edge> thick_line_edges;
 
+    // What the plot wrote, the lines about it on standard error, and the
+    // plotter table it came from.
+    PlotOutputs outputs;
+    Diagnostics diag;
+    ProgressLine progress{diag};
+    std::string table_path;
+    uint64_t plot_file_size = 0;
+
     // When above 0, the plot ends after this many records have been read
     // (for running untrusted files with bounded work).
     uint64_t record_limit = 0;
@@ -74,7 +84,8 @@ struct Engine {
     DeviceContext device_context() {
         return DeviceContext{desc, dev, req, console,
                              EngineActivity{&draw.text_being_drawn, &draw.solid_shading,
-                                            [this] { return keyboard_check(*this); }}};
+                                            [this] { return keyboard_check(*this); }},
+                             &outputs};
     }
 };
 

@@ -134,6 +134,7 @@ void call_end_page(Engine& e, int16_t kind) {
     e.req.current_window = {w.xmin, w.ymin, w.xmax, w.ymax};
     e.req.plot_extent = e.xf.plot_extent;
     e.req.page_extent = e.draw.page_extent;
+    ++e.outputs.pages_ended;
     e.driver->end_page(kind);
 }
 
@@ -250,6 +251,13 @@ std::string early_end_message(const Engine& e, ReadStatus s) {
 
 }  // namespace
 
+void show_progress(Engine& e) {
+    const double share = e.plot_file_size > 0
+                             ? static_cast<double>(e.reader.source().tell()) / static_cast<double>(e.plot_file_size)
+                             : 0.0;
+    e.progress.update(e.outputs, share);
+}
+
 PlotOutcome run_plot(Engine& e) {
     PlotOutcome out;
     e.page.copies_counter = e.job.copies;
@@ -265,8 +273,11 @@ PlotOutcome run_plot(Engine& e) {
             return out;
         }
         ++e.records_read;
+        if ((e.records_read & 4095) == 0) show_progress(e);
         bool over_limit = e.record_limit > 0 && e.records_read > e.record_limit;
-        if (keyboard_check(e) || over_limit) {
+        const bool interrupted = keyboard_check(e);
+        out.interrupted = out.interrupted || interrupted;
+        if (interrupted || over_limit) {
             e.rec.opcode = kPageEnd;
             e.rec.count = 1;
             e.rec.args[0] = kFinalPage;

@@ -20,12 +20,17 @@ enum class PlotEnd {
 struct PlotOutcome {
     PlotEnd end = PlotEnd::completed;
     std::string message;  // damaged: what went wrong, naming the byte offset
+    bool interrupted = false;  // the user aborted the plot from the keyboard
 };
 
 // Interprets the plot file from its beginning to the final page end. A file
 // that ends early or holds a damaged record ends the plot as the final page
 // end would (end_page 4) and is reported in the outcome.
 PlotOutcome run_plot(Engine& e);
+
+// Redraws the progress line (when one is shown) with the share of the plot
+// file read so far.
+void show_progress(Engine& e);
 
 // Pen, line style, font, transform, clip, flags and page extent back to
 // their page start values; select_pen(1) is sent.

@@ -33,7 +33,8 @@ void apply_layout_values(JobSettings& job, std::span<const int32_t> v) {
     auto has = [&](int i) { return static_cast<size_t>(i) < v.size(); };
 
     if (has(spool::kPaper) && v[spool::kPaper] > 0) job.paper_code = v[spool::kPaper];
-    if (has(spool::kCopies)) job.copies = std::max<int32_t>(v[spool::kCopies], 1);
+    // The copies are a 16-bit value, as tb-vaze writes them.
+    if (has(spool::kCopies)) job.copies = std::max<int32_t>(static_cast<int16_t>(v[spool::kCopies]), 1);
     if (has(spool::kScale)) job.scale = std::max(v[spool::kScale] / 100.0, 0.0);
     if (has(spool::kRotation)) job.rotation = v[spool::kRotation] == 1 ? 1 : 0;
     if (has(spool::kPlacement)) {

@@ -7,11 +7,14 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
 #include "common/path_search.hpp"
 #include "common/plotter_codes.hpp"
+#include "common/replacement_file.hpp"
 #include "common/same_file.hpp"
 #include "config/config_file.hpp"
 #include "dad/opcodes.hpp"
@@ -69,8 +72,8 @@ std::vector<std::string> file_hand_over(const std::vector<std::string>& args) {
 }
 
 // The APS file becomes a DAD file of the same name, and is deleted once the
-// DAD file is complete. On a failure the APS file stays and the partial DAD
-// file is removed.
+// DAD file is complete. The DAD file replaces one of that name only then: on
+// a failure the APS file and any earlier DAD file stay as they were.
 std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps_name) {
     FilePtr in(std::fopen(aps_name.c_str(), "r"));
     if (!in) file_failure(e, "Failed to open input file ", aps_name);
@@ -81,8 +84,8 @@ std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps
         fail(e.console, {"Output file " + dad_name + " would overwrite the input file " + aps_name + ".\n",
                          "Program aborted.\n", std::string(kPromptFile)}, 2);
     }
-    FilePtr out(std::fopen(dad_name.c_str(), "w+b"));
-    if (!out) {
+    ReplacementStream out;
+    if (!out.create(dad_name, kept_file_mode(dad_name))) {
         in.reset();
         file_failure(e, "Failed to open output file ", dad_name);
     }
@@ -93,25 +96,32 @@ std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps
     else
         why = "This tb-plot cannot convert APS files.\n";
     in.reset();
-    if (ok && (std::fflush(out.get()) != 0 || std::ferror(out.get()))) {
-        ok = false;
-        why = "Failed to write " + dad_name + "\n";
-    }
-    if (std::fclose(out.release()) != 0 && ok) {
+    if (ok && !out.commit()) {
         ok = false;
         why = "Failed to write " + dad_name + "\n";
     }
     if (!ok) {
-        std::remove(dad_name.c_str());
+        out.abandon();
         fail(e.console, {why, "Program aborted.\n", std::string(kPromptFile)}, 2);
     }
     std::remove(aps_name.c_str());
     return dad_name;
 }
 
+// The smallest window tb-vaze writes (WINDOW's 30 mm) and the most copies
+// its 16-bit copies field holds: a header beyond them was not written by
+// tb-vaze and would plot without end.
+constexpr int32_t kSmallestWindow = 300;
+constexpr int64_t kMostCopies = 32767;
+
+[[noreturn]] void refuse_header(Engine& e, const std::string& why) {
+    fail(e.console, {why, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
+}
+
 void load_first_plotter(Engine& e) {
     PlotterEntry entry;
     EntryLoad l = load_plotter_entry(1, entry);
+    e.table_path = l.path;
     if (l.status == EntryStatus::Invalid)
         fail(e.console, {l.error, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
     if (l.status != EntryStatus::Found) report(e.console, Message::ConfigNotFound);
@@ -218,6 +228,7 @@ void apply_spool_header(Engine& e, const SpoolAdjust& adjust) {
     if (has(spool::kPlotterNumber) && v[spool::kPlotterNumber] > 0) {
         PlotterEntry entry;
         EntryLoad l = load_plotter_entry(v[spool::kPlotterNumber], entry);
+        e.table_path = l.path;
         if (l.status == EntryStatus::Invalid)
             fail(e.console, {l.error, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
         if (l.status == EntryStatus::NotFound) report(e.console, Message::ConfigNotFound);
@@ -232,13 +243,53 @@ void apply_spool_header(Engine& e, const SpoolAdjust& adjust) {
     apply_layout_values(j, std::span<const int32_t>(v.data(), n));
 
     if (has(spool::kWindowHeight) && v[spool::kWindowWidth] > 0 && v[spool::kWindowHeight] > 0) {
+        const int32_t wx = v[spool::kWindowWidth], wy = v[spool::kWindowHeight];
         if (e.reader.find(dad::kPlotSize, r) != dad::FindStatus::found) report(e.console, Message::PlotFileCorrupt);
-        set_up_windows(j, v[spool::kWindowWidth], v[spool::kWindowHeight], v[spool::kWindowColumn],
-                       v[spool::kWindowRow], arg(r, 0), arg(r, 1));
+        if (wx < kSmallestWindow || wy < kSmallestWindow)
+            refuse_header(e, "Window size " + std::to_string(wx) + " x " + std::to_string(wy) +
+                                 " in the spool header is below the " + std::to_string(kSmallestWindow) +
+                                 " plot units (30 mm) that WINDOW allows.\n");
+        const int32_t copies = std::max<int32_t>(j.copies, 1);
+        set_up_windows(j, wx, wy, v[spool::kWindowColumn], v[spool::kWindowRow], arg(r, 0), arg(r, 1));
+        const int64_t plotted = int64_t{j.windows_across} * j.windows_down * copies;
+        if (j.window_mode == kAllWindows && plotted > kMostCopies)
+            refuse_header(e, "Spool header asks for " + std::to_string(j.windows_across) + " x " +
+                                 std::to_string(j.windows_down) + " windows of " + std::to_string(copies) +
+                                 (copies == 1 ? " copy" : " copies") + " (" + std::to_string(kMostCopies) +
+                                 " pages at most).\n");
         e.xf.plot_extent = {j.plot_width, j.plot_height};
     } else {
         j.window_mode = kNoWindows;
     }
+}
+
+namespace {
+
+// The plot's files are dropped (what stood before stays) and the device is
+// closed: the plot failed after open_device.
+void close_failed_device(Engine& e) {
+    e.outputs.keep = false;
+    e.driver->close_device();
+}
+
+// Lines on standard error go out whole, after the progress line is removed.
+void connect_outputs(Engine& e) {
+    e.outputs.note = [&e](const std::string& line) {
+        e.progress.clear();
+        e.diag.line(line);
+    };
+    // Screen devices own the terminal while they plot.
+    if (e.job.device_type == 0 || e.job.device_type == 1) return;
+    e.outputs.on_block = [&e] { show_progress(e); };
+    struct stat st {};
+    if (::stat(e.plot_file_name.c_str(), &st) == 0) e.plot_file_size = static_cast<uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+void report_outcome(Engine& e) {
+    e.progress.clear();
+    for (const std::string& line : outcome_lines(e.outputs, e.table_path)) e.diag.line(line);
 }
 
 void plot_open_file(Engine& e) {
@@ -248,6 +299,7 @@ void plot_open_file(Engine& e) {
 }
 
 void plot_with_job(Engine& e) {
+    connect_outputs(e);
     try {
         e.shading_edges.clear();
         e.shading_edges.reserve(kInitialAreaEdges);
@@ -262,7 +314,7 @@ void plot_with_job(Engine& e) {
     try {
         e.render->load_fonts_and_symbols(e);
     } catch (const ExitRequest&) {
-        e.driver->close_device();
+        close_failed_device(e);
         throw;
     }
     reset_drawing_state(e);
@@ -271,16 +323,19 @@ void plot_with_job(Engine& e) {
         if (!lib) report(e.console, Message::LibraryNotOpened);
         e.render->load_library(e, lib.get());
     } catch (const ExitRequest&) {
-        e.driver->close_device();
+        close_failed_device(e);
         throw;
     }
 
     PlotOutcome outcome = run_plot(e);
 
     e.render->free_library(e);
+    // An aborted or damaged plot leaves the previous output files as they were.
+    if (outcome.interrupted || outcome.end == PlotEnd::damaged) e.outputs.keep = false;
     e.driver->close_device();
     e.driver.reset();
     e.file.close();
+    report_outcome(e);
     if (outcome.end == PlotEnd::damaged)
         fail(e.console, {outcome.message, "Plot aborted.\n\n", std::string(kPromptNumbered)}, 2);
 }
@@ -299,10 +354,15 @@ int run_tb_plot(Engine& e, const Startup& s, const std::vector<std::string>& arg
             file_failure(e, "Failed to open input file ", inv.file);
         }
         e.plot_file_name = inv.file;
+        // Run from tb-vaze's command window, which comes back afterwards.
+        e.diag.held_back = e.diag.held_back || inv.restart;
         plot_open_file(e);
         if (inv.restart) hand_back(e, s, {"tb-vaze", "restart"});
         return 0;
     } catch (const ExitRequest& r) {
+        e.driver.reset();  // a port still open drops its file
+        e.progress.clear();
+        for (const std::string& line : outcome_lines(e.outputs, {})) e.diag.line(line);
         return r.status;
     }
 }

@@ -46,6 +46,9 @@ int run_tb_plot(Engine& e, const Startup& s, const std::vector<std::string>& arg
 // that is already open in e.file. Fatal errors throw ExitRequest.
 void plot_open_file(Engine& e);
 
+// The plotter table used and what the plot wrote, on the diagnostics.
+void report_outcome(Engine& e);
+
 // Values put over a spool header's before they are applied (a plot without
 // one is given 23 zeros).
 using SpoolAdjust = std::function<void(std::array<int32_t, 23>& values)>;

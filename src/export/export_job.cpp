@@ -14,6 +14,7 @@
 #include "aps/convert.hpp"
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
+#include "common/same_file.hpp"
 #include "common/write_all.hpp"
 #include "dad/opcodes.hpp"
 #include "devices/document/document_driver.hpp"
@@ -131,14 +132,8 @@ public:
     int write(const unsigned char* bytes, std::size_t count) override {
         return write_all(STDOUT_FILENO, bytes, count) ? 0 : -1;
     }
-    void close() override {}
+    int close() override { return 0; }
 };
-
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 // The options over the plot file's spool header; the device is always the
 // document driver writing files.
@@ -210,7 +205,7 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         if (to_stdout) return std::string("-");
         if (out.empty()) {
             out = o.output.empty() ? default_output(o.input, f) : o.output;
-            if (same_file(out, o.input)) {
+            if (is_same_file(out, o.input)) {
                 problem("the document " + out + " would replace the plot file");
                 throw ExitRequest{2};
             }
@@ -255,7 +250,7 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         if (!pending.empty()) result.files.push_back(pending);
         for (const std::string& f : result.files) {
             struct stat st {};
-            if (!same_file(f, o.input) && ::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(f.c_str());
+            if (!is_same_file(f, o.input) && ::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(f.c_str());
         }
         result.files.clear();
         result.status = r.status == 0 ? 2 : r.status;

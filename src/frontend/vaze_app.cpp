@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/exit_request.hpp"
+#include "common/file_handle.hpp"
 #include "config/config_file.hpp"
 #include "frontend/link_block.hpp"
 #include "frontend/spool_header.hpp"
@@ -234,15 +235,19 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     }
     s.options.plot_width = size->width;
     s.options.plot_height = size->height;
-    // Without a converter the run ends at the conversion; the option block
-    // is kept for a run that can plot the file.
-    if (s.converter_available() && !blank_option_block(f, block)) {
-        s.console.print(kLinkBlankFailed, s.file.name().c_str());
+    // The option block becomes COM lines only once the DAD file is complete
+    // (the converter reads it as COM lines already), so a run that fails on
+    // the way can be repeated with the same options. Without a converter the
+    // run ends at the conversion and the block is kept as well.
+    const std::string host_name = s.file.name();
+    convert_host_file(s, 0, true);
+    FilePtr host(std::fopen(host_name.c_str(), "r+"));
+    if (!host || !blank_option_block(host.get(), block) || std::fclose(host.release()) != 0) {
+        s.console.print(kLinkBlankFailed, host_name.c_str());
         s.console.write(kPlotAborted);
         s.file.close();
         leave(kExitFailure);
     }
-    convert_host_file(s, 0, true);
     return hand_over(s, false);
 }
 

@@ -97,14 +97,19 @@ run 2 aps2bin same.dad
 cmp -s same.dad orig.dad || fail "aps2bin same.dad destroyed its input"
 
 # A value of magnitude 2^24 is refused, naming its record's byte offset;
-# the partial output is removed.
+# no output is written and an earlier one stays as it was.
 printf '1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n17 1 1\n1 4 0 0 16777216 5\n29 1 1\n' >big.txt
 dadtool asm big.txt big.dad
 run 2 bin2aps big
 grep -q '^Failed to convert big.dad: record at byte 104 (opcode 1, item 3) holds the value 16777216' out.txt ||
     fail "2^24 message: $(cat out.txt)"
-grep -q '^Output file big.aps removed.$' out.txt || fail "2^24 removal message"
+grep -q '^Output file big.aps not written.$' out.txt || fail "2^24 not-written message"
 [ -e big.aps ] && fail "big.aps left behind"
+echo earlier >big.aps
+run 2 bin2aps big
+[ "$(cat big.aps)" = earlier ] || fail "a failed bin2aps replaced the earlier big.aps"
+[ "$(ls -a | grep -c '^\.big')" -eq 0 ] || fail "a temporary file of big.aps left"
+rm big.aps
 
 # So is a DAD file cut inside a record.
 head -c 110 big.dad >short.dad

@@ -262,6 +262,7 @@ TEST_F(CalcompTest, PensFollowTheMapInEitherDialect) {
         d.select_pen(c.pen);
         d.draw_to(0, 0);  // the pen change lifted the pen: a pen-down code follows
         d.end_page(kEndPageLast);
+        d.close_device();
         EXPECT_EQ(read_file("calcomp.out"), kInit + block(c.codes + "\"") + kPageEndBlock);
     }
 }
@@ -269,12 +270,12 @@ TEST_F(CalcompTest, PensFollowTheMapInEitherDialect) {
 TEST(CalcompConfig, KeywordsAndTheirValues) {
     {
         const CalcompConfig c = parse_calcomp_config(
-            "mode Pcix step-size 2540 SIZEs 300 200.5 COEFS 7 -300\n"
+            "mode Pcix step-size 2540 SIZEs 300 200.5 COEFS 7 300\n"
             "PEN-MAP 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 END SIZE 1 1");
         EXPECT_TRUE(c.pcix);
         EXPECT_EQ(c.steps_per_inch, 2540);
         EXPECT_EQ(c.size_mm, (std::array<double, 2>{300, 200.5}));
-        EXPECT_EQ(c.coefs, (std::array<int32_t, 2>{7, -300}));
+        EXPECT_EQ(c.coefs, (std::array<int32_t, 2>{7, 300}));
         EXPECT_EQ(c.pen_map, (std::array<int16_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     }
     {
@@ -293,6 +294,32 @@ TEST(CalcompConfig, KeywordsAndTheirValues) {
         EXPECT_FALSE(parse_calcomp_config("STEP-SIZE inf SIZE nan 1e999 COEFS 0x10 1").steps_per_inch);
         EXPECT_FALSE(parse_calcomp_config("SIZE nan 1").size_mm);
         EXPECT_FALSE(parse_calcomp_config("COEFS 0x10 1").coefs);
+    }
+}
+
+// A value out of range makes the whole file unusable, naming its line and
+// the range; the values at the ends of each range are taken.
+TEST(CalcompConfig, ValuesOutOfRangeAreRefusedWithTheirLine) {
+    const std::string pens15 = " 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"STEP-SIZE 0", "line 1: STEP-SIZE 0 is outside 1 to 4064"},
+             {"MODE PCIX\nSTEP-SIZE -1016", "line 2: STEP-SIZE -1016 is outside 1 to 4064"},
+             {"STEP-SIZE 4064.5", "line 1: STEP-SIZE 4064.5 is outside 1 to 4064"},
+             {"SIZE 300\n\n9.5", "line 3: SIZE 9.5 is outside 10 to 100000"},
+             {"COEFS 0 20", "line 1: COEFS 0 is outside 1 to 32767"},
+             {"COEFS 20 40000", "line 1: COEFS 40000 is outside 1 to 32767"},
+             {"PEN-MAP" + pens15 + "\n95", "line 2: PEN-MAP 95 is outside 0 to 94 (without MODE PCIX)"},
+             {"MODE PCIX PEN-MAP" + pens15 + " 32768", "line 1: PEN-MAP 32768 is outside 0 to 32767"},
+             {"PEN-MAP -1" + pens15, "line 1: PEN-MAP -1 is outside 0 to 32767"},
+             {"STEP-SIZE 1 SIZE 10 100000 COEFS 1 32767 PEN-MAP" + pens15 + " 94", ""},
+         }) {
+        const CalcompConfig cfg = parse_calcomp_config(c.text);
+        EXPECT_EQ(cfg.error, c.error) << c.text;
+        EXPECT_EQ(cfg.steps_per_inch.has_value(), c.error.empty()) << c.text;
     }
 }
 
@@ -424,7 +451,11 @@ TEST_F(CalcompTest, OutputErrorsShowThePlainBox) {
         char got[64];
         EXPECT_EQ(::read(p[0], got, sizeof got), static_cast<ssize_t>(kInit.size()));
         ::close(p[0]);
-        expect_exit_2([&] { d.end_page(kEndPageLast); });
+        // The rest of the page goes out as one block at the end.
+        expect_exit_2([&] {
+            d.end_page(kEndPageLast);
+            d.close_device();
+        });
         EXPECT_EQ(h.console.output(), box);
         EXPECT_EQ(h.console.keys_taken(), 0u);
         d.close_device();  // the box closed the port already

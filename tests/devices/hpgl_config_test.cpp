@@ -39,7 +39,6 @@ TEST(HpglConfig, Grammar) {
         {"PENS PAGE STREAM", std::nullopt, kPageStream, std::nullopt, std::nullopt},
         {"P1-P2 1 2 3 PENS 6", 6, std::nullopt, std::nullopt, std::nullopt},
         {"shade 1.5 PENS 6", 6, std::nullopt, std::nullopt, std::nullopt},
-        {"PENS 99999 P1-P2 1 2 3 99999999999", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
         // PAGE takes any word; unknown modes give the operator prompt.
         {"PAGE roll", std::nullopt, kPagePrompt, std::nullopt, std::nullopt},
         {"PAGE", std::nullopt, kPagePrompt, std::nullopt, std::nullopt},
@@ -53,6 +52,37 @@ TEST(HpglConfig, Grammar) {
         EXPECT_EQ(cfg.p1p2, c.p1p2);
         EXPECT_EQ(cfg.shade, c.shade);
     }
+}
+
+// A value out of its range makes the whole file unusable: nothing of it is
+// used, and the error names the line and the range.
+TEST(HpglConfig, ValuesOutOfRangeAreRefusedWithTheirLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PENS 0", "line 1: PENS 0 is outside 1 to 8"},
+        {"PAGE AUTOFEED\nPENS 9", "line 2: PENS 9 is outside 1 to 8"},
+        {"PENS 99999", "line 1: PENS 99999 is outside 1 to 8"},
+        {"P1-P2 1 2 3\n\n99999999999", "line 3: P1-P2 99999999999 is outside -4000000 to 4000000"},
+        {"P1-P2 -4000001 0 0 0", "line 1: P1-P2 -4000001 is outside -4000000 to 4000000"},
+        {"shade 0", "line 1: shade 0 is outside 1 to 4000"},
+        {"shade 4001", "line 1: shade 4001 is outside 1 to 4000"},
+        // A STREAM panel (P1x - P2x) shorter than 10 mm, in either order.
+        {"PAGE STREAM\nP1-P2 399 0 0 4000", "line 2: P1-P2 gives a panel of 399 plotter units; "
+                                             "STREAM needs at least 400 (10 mm)"},
+        {"P1-P2 0 0 1 4000 PAGE STREAM", "line 1: P1-P2 gives a panel of 1 plotter units; "
+                                          "STREAM needs at least 400 (10 mm)"},
+    };
+    for (const auto& [text, error] : cases) {
+        const HpglConfig cfg = parse_hpgl_config(text);
+        EXPECT_EQ(cfg.error, error) << text;
+        EXPECT_FALSE(cfg.pens || cfg.page_mode || cfg.p1p2 || cfg.shade) << text;
+    }
+    // The ends of the ranges are taken; short panels outside STREAM are not checked.
+    const HpglConfig ends = parse_hpgl_config("PENS 8 P1-P2 -4000000 0 4000000 1 shade 4000 PENS 1 shade 1");
+    EXPECT_EQ(ends.error, "");
+    EXPECT_EQ(ends.pens, 1);
+    EXPECT_EQ(ends.shade, 1);
+    EXPECT_EQ(ends.p1p2, (P{-4000000, 0, 4000000, 1}));
+    EXPECT_EQ(parse_hpgl_config("PAGE STREAM P1-P2 400 0 0 4000").error, "");
 }
 
 TEST(HpglConfig, PageWordsCompareOverEightCharacters) {

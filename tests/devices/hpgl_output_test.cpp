@@ -285,6 +285,25 @@ TEST_F(HpglFileTest, OutputErrorsShowTheErrorBox) {
     }
 }
 
+// A configuration value out of range ends the plot before anything is
+// sent, and the previous output stays as it was.
+TEST_F(HpglFileTest, AValueOutOfRangeIsRefusedAndThePreviousFileKept) {
+    write_file("tb-hpgl.cfg", "P1-P2 0 0 100 100\nPENS 12\n");
+    write_file("hpgl01.out", "earlier");
+    DriverHarness h(kFile, "k");
+    HpglDriver d(h.ctx());
+    EXPECT_THROW(
+        try { d.open_device(); } catch (const ExitRequest& e) {
+            EXPECT_EQ(e.status, 2);
+            throw;
+        },
+        ExitRequest);
+    EXPECT_EQ(h.console.output(),
+              "Error in configuration file tb-hpgl.cfg\nline 2: PENS 12 is outside 1 to 8.\nPlot aborted.\n\n"
+              "Press any key to continue....\n");
+    EXPECT_EQ(read_file("hpgl01.out"), "earlier");
+}
+
 TEST_F(HpglFileTest, ANextPageFileThatCannotBeOpenedEndsThePlot) {
     write_file("tb-hpgl.cfg", "P1-P2 0 0 100 100");
     std::filesystem::create_directory("hpgl02.out");
@@ -294,7 +313,8 @@ TEST_F(HpglFileTest, ANextPageFileThatCannotBeOpenedEndsThePlot) {
     d.draw_to(1, 1);
     EXPECT_THROW(d.end_page(kEndPageMore), ExitRequest);
     EXPECT_EQ(h.console.output(), "Failed to open output data file\nPlot aborted\nPress any key to continue....\n");
-    EXPECT_EQ(read_file("hpgl01.out"), kHpglPrefix + "PD1,1PU;SP0;");
+    // The plot failed: no page file of it is put in place.
+    EXPECT_FALSE(std::filesystem::exists("hpgl01.out"));
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "device_test_support.hpp"
 #include "devices/serial_port.hpp"
 
@@ -39,39 +43,133 @@ TEST(ParallelPort, WritesToTheDeviceFileAndFailsWhenItCannot) {
         ASSERT_EQ(port.open_port("ignored.out"), 0);
         EXPECT_EQ(port.write_port("abc", 3), 0);
         EXPECT_EQ(port.read_port_byte(5), -1);  // printers cannot answer
-        port.close_port();
-        EXPECT_EQ(test::read_file("printer"), "abc");
+        EXPECT_EQ(port.flush_port(), 0);
+        EXPECT_EQ(test::read_file("printer"), "abc");  // sent before the program waits
+        EXPECT_EQ(port.write_port("d", 1), 0);
+        EXPECT_EQ(port.close_port(), 0);
+        EXPECT_EQ(test::read_file("printer"), "abcd");
         EXPECT_FALSE(std::filesystem::exists("ignored.out"));
     }
-    // A missing device is neither created nor written as if it were there.
-    for (const char* device : {"no-such-dir/lp", "/dev/full"}) {
-        ScopedEnv env("TB_LPT1", device);
+    // A missing device is neither created nor written as if it were there;
+    // a full one fails when its block goes out, naming the device.
+    struct Case {
+        const char* device;
+        std::string error;
+    };
+    for (const Case& c : {Case{"no-such-dir/lp", "no-such-dir/lp: No such file or directory"},
+                          Case{"/dev/full", "/dev/full: No space left on device"}}) {
+        ScopedEnv env("TB_LPT1", c.device);
         OutputPort port(0);
         EXPECT_EQ(port.open_port("x"), 0);
-        EXPECT_EQ(port.write_port("abc", 3), -1) << device;
-        EXPECT_FALSE(port.error().empty());
+        const int wrote = port.write_port("abc", 3);
+        EXPECT_TRUE(wrote == -1 || port.close_port() == -1) << c.device;
+        EXPECT_EQ(port.error(), c.error);
+        EXPECT_EQ(port.device_missing(), c.error.find("No such file") != std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
 }
 
-TEST(FilePort, TruncatesAndReportsShortWrites) {
+TEST(FilePort, ReplacesTheFileOnlyAtTheNormalEnd) {
     ScratchDir dir;
     test::write_file("out.dat", "old contents");
-    OutputPort port(5);
-    ASSERT_EQ(port.open_port("out.dat"), 0);
-    EXPECT_EQ(port.write_port("new", 3), 0);
-    EXPECT_EQ(port.read_port_byte(3), -1);
-    port.close_port();
+    ::chmod("out.dat", 0640);
+    {
+        OutputPort port(5);
+        ASSERT_EQ(port.open_port("out.dat"), 0);
+        EXPECT_EQ(port.write_port("new", 3), 0);
+        EXPECT_EQ(port.read_port_byte(3), -1);
+        EXPECT_EQ(test::read_file("out.dat"), "old contents");
+        EXPECT_EQ(port.close_port(), 0);
+    }
     EXPECT_EQ(test::read_file("out.dat"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat("out.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Abandoned, destroyed while open, or told the plot failed: the old file stays.
+    PlotOutputs failed;
+    failed.keep = false;
+    for (int way = 0; way < 3; ++way) {
+        PortOptions options;
+        if (way == 2) options.outputs = &failed;
+        OutputPort port(5, options);
+        ASSERT_EQ(port.open_port("out.dat"), 0);
+        ASSERT_EQ(port.write_port("lost", 4), 0);
+        if (way == 0) port.abandon_port();
+        if (way == 2) EXPECT_EQ(port.close_port(), 0);
+    }
+    EXPECT_EQ(test::read_file("out.dat"), "new");
+    ASSERT_EQ(failed.written.size(), 1u);
+    EXPECT_FALSE(failed.written[0].kept);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator{}), 1);
 
     std::filesystem::create_directory("adir");
     EXPECT_EQ(OutputPort(5).open_port("adir"), -1);
     EXPECT_EQ(OutputPort(-1).open_port("x"), -1);
 
+    // A device named as the file is written into and its errors reported.
     std::filesystem::create_symlink("/dev/full", "full.out");
     OutputPort full(5);
     ASSERT_EQ(full.open_port("full.out"), 0);
-    EXPECT_EQ(full.write_port("abc", 3), -1);
+    EXPECT_EQ(full.write_port("abc", 3), -1);  // the first bytes go out at once
+    EXPECT_EQ(full.close_port(), -1);
+    EXPECT_EQ(full.error(), "full.out: No space left on device");
+    EXPECT_TRUE(std::filesystem::is_symlink("full.out"));
+}
+
+TEST(FilePort, WritesWholeBlocksAndRecordsEachFileAtTheEnd) {
+    ScratchDir dir;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_GT(::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20), 0);
+    ScopedEnv env("TB_LPT1", "/proc/self/fd/" + std::to_string(fds[1]));
+    PlotOutputs outputs;
+    int blocks = 0;
+    outputs.on_block = [&] { ++blocks; };
+    PortOptions options;
+    options.outputs = &outputs;
+    {
+        // The first bytes go out at once, then whole blocks, then the rest
+        // at the end.
+        OutputPort port(0, options);
+        ASSERT_EQ(port.open_port("x"), 0);
+        ASSERT_EQ(port.write_port("x", 1), 0);
+        EXPECT_EQ(blocks, 1);
+        const std::string data(OutputPort::kBlockSize / 2, 'p');
+        ASSERT_EQ(port.write_port(data.data(), data.size()), 0);
+        EXPECT_EQ(blocks, 1);
+        ASSERT_EQ(port.write_port(data.data(), data.size()), 0);
+        EXPECT_EQ(blocks, 2);
+        ASSERT_EQ(port.write_port("y", 1), 0);
+        EXPECT_EQ(blocks, 2);
+        EXPECT_EQ(outputs.bytes_sent, 1 + OutputPort::kBlockSize);
+        ASSERT_EQ(port.close_port(), 0);
+        EXPECT_EQ(outputs.bytes_sent, OutputPort::kBlockSize + 2);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ASSERT_EQ(outputs.written.size(), 1u);
+    EXPECT_TRUE(outputs.written[0].device);
+    EXPECT_EQ(outputs.written[0].bytes, OutputPort::kBlockSize + 2);
+
+    // Page files: each waits for the end, then all are put in place.
+    outputs.written.clear();
+    OutputPort port(5, options);
+    ASSERT_EQ(port.open_port("page01.out"), 0);
+    ASSERT_EQ(port.write_port("one", 3), 0);
+    ++outputs.pages_ended;
+    ASSERT_EQ(port.next_file("page02.out"), 0);
+    ASSERT_EQ(port.write_port("two!", 4), 0);
+    EXPECT_FALSE(std::filesystem::exists("page01.out"));
+    ++outputs.pages_ended;
+    ASSERT_EQ(port.close_port(), 0);
+    EXPECT_EQ(test::read_file("page01.out"), "one");
+    EXPECT_EQ(test::read_file("page02.out"), "two!");
+    ASSERT_EQ(outputs.written.size(), 2u);
+    EXPECT_EQ(outputs.written[1].path, "page02.out");
+    EXPECT_EQ(outputs.written[1].bytes, 4u);
+    EXPECT_EQ(outputs.written[1].pages, 1);
+    EXPECT_FALSE(outputs.written[1].device);
 }
 
 struct ChunkCase {

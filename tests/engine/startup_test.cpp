@@ -157,6 +157,38 @@ TEST_F(EngineTest, WindowsWithoutPlotSizeAreRefused) {
     EXPECT_TRUE(log.empty());
 }
 
+// Headers tb-vaze could never write would plot without end: refused with
+// status 2 before the driver is installed. Values at the limits are taken.
+TEST_F(EngineTest, SpoolHeadersBeyondWhatTbVazeWritesAreRefused) {
+    const std::string plot_size = "17 1 1\n21 2 4000 3000\n1 4 1 1 2 2\n29 1 1\n";
+    struct Case {
+        std::vector<int32_t> header;
+        const char* message;  // nullptr: plotted
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0, 1, 0, 0, 5, 299, 1000}, "Window size 299 x 1000 in the spool header is below the 300 plot units"},
+        {{1, 0, 0, 0, 1, 0, 0, 5, 1000, 1}, "Window size 1000 x 1 in the spool header is below the 300 plot units"},
+        // 14 x 10 windows of 235 copies: 32900 pages.
+        {{1, 0, 0, 0, 235, 0, 0, 5, 300, 300}, "Spool header asks for 14 x 10 windows of 235 copies (32767 pages at most)"},
+        {{1, 0, 0, 0, 234, 0, 0, 5, 300, 300}, nullptr},  // 32760
+        {{1, 0, 0, 0, 1, 0, 0, 5, 300, -5}, nullptr},     // no windows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "plotted");
+        driver_types.clear();
+        write_file("job.dad", dad_bytes(header(c.header) + plot_size));
+        // A plot that is taken need not run through all its pages.
+        EXPECT_EQ(run_with([](Engine& e) { e.record_limit = 10; }), c.message ? 2 : 0);
+        if (c.message) {
+            EXPECT_EQ(console_output(), std::string(c.message) + (std::string(c.message).find("Window") == 0
+                                                                      ? " (30 mm) that WINDOW allows.\n"
+                                                                      : ".\n") +
+                                            "Plot aborted.\n\nPress any key to continue ...\n");
+            EXPECT_TRUE(driver_types.empty());
+        }
+    }
+}
+
 TEST_F(EngineTest, FileEndingBeforeItsLastPageEndEndsThePlotCleanly) {
     std::string bytes =
         dad_bytes(header({1, 0, 0, 0, 1, 100}) + "17 1 1\n21 2 1000 1000\n1 4 1 1 2 2\n1 4 3 3 4 4\n");
@@ -210,6 +242,14 @@ TEST(JobSettings, CopiesScaleAndShortHeaders) {
     v = {0, 0, 0, 0, 2, 1234};
     apply_layout_values(j, v);
     EXPECT_EQ(j.copies, 2);
+    // Copies are a 16-bit field: the high half of the word is not theirs.
+    for (const auto& [word, copies] : {std::pair{0x10003, 3}, std::pair{0x8000, 1}, std::pair{32767, 32767}}) {
+        v[4] = word;
+        apply_layout_values(j, v);
+        EXPECT_EQ(j.copies, copies) << word;
+    }
+    v[4] = 2;
+    apply_layout_values(j, v);
     EXPECT_DOUBLE_EQ(j.scale, 12.34);
     // A header of 6 values leaves rotation, placement and pages alone.
     EXPECT_EQ(j.placement, 5);

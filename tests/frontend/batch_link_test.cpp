@@ -174,12 +174,13 @@ TEST_F(VazeBatch, ConverterFailureEndsTheRunWithItsMessagesAndNoHandOver) {
     EXPECT_EQ(output_, messages);
     EXPECT_FALSE(exec_);
 
-    // In link mode the option block has been taken by then; the drawing is kept.
+    // In link mode the option block stays as it was, so the run can be
+    // repeated with the same options.
     test::write_file(home_ / "demo.tbx", "COP 2\nEND\n" + kDrawing);
     EXPECT_EQ(run({"tbxlink", "demo"}), 2);
     EXPECT_EQ(output_, messages);
     EXPECT_FALSE(exec_);
-    EXPECT_EQ(test::read_file(home_ / "demo.tbx"), "COM  \nCOM\n" + kDrawing);
+    EXPECT_EQ(test::read_file(home_ / "demo.tbx"), "COP 2\nEND\n" + kDrawing);
     EXPECT_TRUE(test::fs::is_directory(home_ / "demo.dad"));
 }
 
@@ -275,7 +276,9 @@ TEST_F(VazeLink, OptionBlockIsTakenBlankedAndWrittenIntoTheHeader) {
     for (std::size_t nl; (nl = block.find('\n', start)) != std::string::npos; start = nl + 1)
         blanked += "COM" + std::string(nl - start - 3, ' ') + "\n";
     EXPECT_EQ(test::read_file(home_ / "job.tbx"), blanked + kDrawing);
-    EXPECT_EQ(fake_.host_text, blanked + kDrawing);
+    // The block is blanked once the DAD file is complete: the converter
+    // meets it as it stands (the real one reads it as COM lines).
+    EXPECT_EQ(fake_.host_text, block + kDrawing);
 
     // A second run finds no options: the defaults of link mode.
     EXPECT_EQ(run({"tbxlink", "job.tbx"}), 0);

@@ -49,7 +49,9 @@ sed 's/^DEV .*/DEV 0 SLAVE 1 0/' "$dist/demoplot.tbx" >demoplot.tbx
 status=0
 hostlink demoplot </dev/null >out.txt 2>&1 || status=$?
 check "plotter 1: hostlink exits 0" "$(cond [ $status -eq 0 ])"
-check "plotter 1: nothing printed" "$(cond [ ! -s out.txt ])"
+check "plotter 1: only tb-plot's outcome printed" \
+    "$(cond [ "$(head -n 1 out.txt)" = "tb-plot: plotter table tb-plot.cfg" -a "$(wc -l <out.txt)" -eq 2 ])"
+check "plotter 1: the outcome names hpgl01.out" "$(cond grep -q '^tb-plot: wrote hpgl01.out (2 pages, [0-9,]* bytes)$' out.txt)"
 check "plotter 1: spool header names the HP-GL plotter on file" \
     "$(cond [ "$(header demoplot.dad)" = "1000 23 1 2 5 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" ])"
 check "plotter 1: the same drawing as for the screen" \
@@ -82,5 +84,6 @@ check "failed conversion: exits 2" "$(cond [ $status -eq 2 ])"
 printf 'Failed to create output file demoplot.dad\n.Plot aborted.\n' >want.txt
 check "failed conversion: the converter's messages" "$(cond cmp -s out.txt want.txt)"
 check "failed conversion: nothing plotted" "$(cond [ ! -e hpgl01.out ])"
+check "failed conversion: option block kept for another run" "$(cond cmp -s demoplot.tbx "$dist/demoplot.tbx")"
 
 [ $fails -eq 0 ]

@@ -25,7 +25,8 @@ link_file 1
 status=0
 TB_TRACE=trace1.txt hostlink job </dev/null >out.txt 2>&1 || status=$?
 check "scale 1: hostlink exits 0" "$(cond [ $status -eq 0 ])"
-check "scale 1: nothing printed" "$(cond [ ! -s out.txt ])"
+check "scale 1: only tb-plot's outcome printed" "$(cond [ -z "$(grep -v '^tb-plot: ' out.txt)" ])"
+check "scale 1: the outcome names hpgl01.out" "$(cond grep -q '^tb-plot: wrote hpgl01.out (2 pages, ' out.txt)"
 printf "COM  \nCOM  \nCOM            \nCOM  \nCOM  \nCOM    \nCOM\n$drawing" >want.tbx
 check "option block blanked to COM lines of the former lengths, drawing kept" \
     "$(cond cmp -s job.tbx want.tbx)"

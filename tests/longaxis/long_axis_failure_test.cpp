@@ -206,6 +206,7 @@ TEST_F(LongAxisFailureTest, WorkFileNamesNeverWriteThroughToOtherFiles) {
         // The next page's work file is replaced by a file of someone else's.
         fs::remove("longaxis.w01");
         write_file("longaxis.w01", "not ours");
+        p.d.close_device();
     }
     EXPECT_EQ(read_file("precious"), "keep me");
     EXPECT_EQ(read_file("precious2"), "keep me too");

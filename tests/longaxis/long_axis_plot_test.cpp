@@ -101,7 +101,8 @@ TEST_F(LongAxisPlotTest, UprightPlotOfFourFramesAndAPageThatFitsOne) {
         "11 1 3\n1 6 0 600 1750 0 3500 600\n29 1 0\n"
         "17 1 2\n21 2 500 300\n11 1 4\n1 4 0 0 500 300\n29 1 1\n";
     ASSERT_EQ(plot("1\n2 5 0\n", job), 0) << read_file("out.txt");
-    EXPECT_EQ(read_file("out.txt"), "");
+    EXPECT_EQ(read_file("out.txt"), "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (2 pages, " +
+                                        std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
     EXPECT_TRUE(no_work_files());
 
     const std::string out = read_file("hpgl01.out");
@@ -155,7 +156,8 @@ TEST_F(LongAxisPlotTest, TurnedPlotWithTheShippedConfiguration) {
         "1000 23 1 0 0 0 1 100 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
         "17 1 1\n21 2 800 30000\n11 1 1\n1 4 0 0 800 30000\n11 1 2\n7 4 50 50 750 29950\n29 1 1\n";
     ASSERT_EQ(plot("1\n2 5 105 longaxis.cfg\n", job), 0) << read_file("out.txt");
-    EXPECT_EQ(read_file("out.txt"), "");
+    EXPECT_EQ(read_file("out.txt"), "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (1 page, " +
+                                        std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
     EXPECT_TRUE(no_work_files());
 
     const std::string out = read_file("hpgl01.out");

@@ -289,12 +289,11 @@ TEST_F(RasterTest, AbortStopsThePageAndEndsThePlot) {
     d.end_page(kEndPageMore);
     EXPECT_EQ(r.h.request.page_action, kPageActionAbort);
     EXPECT_EQ(r.flags.checks, 3);
-    // Two lines went out before the check that aborted; the stop sequence follows.
-    EXPECT_EQ(read_file("raster.out"), std::string("ST<\x80\x00><\x80\x00>EN", 12));
     r.line(1, 1, 2, 2);  // the page was the last one: nothing more is printed
     d.end_page(kEndPageLast);
     d.close_device();
-    EXPECT_EQ(read_file("raster.out").size(), 12u);
+    // Two lines went out before the check that aborted; the stop sequence follows.
+    EXPECT_EQ(read_file("raster.out"), std::string("ST<\x80\x00><\x80\x00>EN", 12));
 }
 
 // ---- scaling, placement and ports ------------------------------------------
@@ -477,7 +476,7 @@ TEST_F(RasterTest, WorkFilesTouchNoFileOfTheUsersAndLeaveNothing) {
     RasterDriver& d = r.open(kSmall);
     d.select_pen(1);
     for (int i = 0; i < 300; ++i) r.line(i % 16, 0, (i * 7) % 16, 15);  // several chunks
-    EXPECT_EQ(listing(), (std::set<std::string>{"raster.out", "vector.dat", "vector.map"}));
+    EXPECT_EQ(listing(), (std::set<std::string>{"vector.dat", "vector.map"}));  // raster.out comes at the end
     d.end_page(kEndPageMore);
     r.line(0, 0, 3, 3);
     d.end_page(kEndPageLast);

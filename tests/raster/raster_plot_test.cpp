@@ -160,7 +160,9 @@ TEST_F(RasterPlot, FailuresEndWithStatusTwoAndLeaveNoWorkFiles) {
         fs::copy_file(kDist + "/tb-prpl.cfg", "tb-prpl.cfg", fs::copy_options::overwrite_existing);
         write_file("tb-plot.cfg", "1\n5 0 0 tb-prpl.cfg\n");
         EXPECT_EQ(plot("TB_LPT1=/dev/full"), 2);
+        // The box, and on standard error the device and the reason.
         EXPECT_EQ(read_file("out.txt"),
+                  "tb-plot: cannot write /dev/full: No space left on device\n"
                   "Error writing to output device\nPlot aborted\nCheck device is online and has paper\n"
                   "loaded then replot\n");
     }

@@ -77,7 +77,7 @@ const video::Rgb kBlack{0, 0, 0};
 TEST_F(PreviewProgramTest, WithoutKeysEveryPageIsWrittenAndThePlotEnds) {
     ASSERT_EQ(run(""), 0) << output_;
     EXPECT_EQ(pictures_written(), (std::vector<std::string>{"screen-001.png", "screen-002.png"}));
-    EXPECT_EQ(output_, saved_line(1) + saved_line(2));
+    EXPECT_EQ(output_, saved_line(1) + saved_line(2) + "tb-plot: plotter table tb-plot.cfg\n");
 
     // Page 1: pen 2 (light red) on row 239 from x 82 to 558.
     const video::RgbImage p1 = picture(1);
@@ -132,7 +132,7 @@ TEST_F(PreviewProgramTest, DeadDisplayNeverHangsThePlot) {
     ASSERT_EQ(run("", "vga", display + "TB_SCREEN=auto"), 0);
     EXPECT_EQ(output_, "tb-plot: TB_SCREEN=auto: no window on DISPLAY=" + dead.display() +
                            " (the display did not answer within 3 seconds); the screen is written as png pictures\n" +
-                           saved_line(1) + saved_line(2));
+                           saved_line(1) + saved_line(2) + "tb-plot: plotter table tb-plot.cfg\n");
     EXPECT_EQ(pictures_written(), (std::vector<std::string>{"screen-001.png", "screen-002.png"}));
 
     fs::remove_all(pictures());

@@ -171,6 +171,7 @@ TEST_F(ZetaTest, LongMovesAreCutIntoVectors) {
     h.request.page_extent = {-5, 0};
     d.end_page(kEndPageLast);
     // 32767, 32767, 4466 out; 32767, 32767, 2466 back (from 70000 to 2000).
+    d.close_device();
     EXPECT_EQ(read_file("zetagml.out"), last_record("ZZZZZZZZZZ" "T0XXX" "T0XXX" "O4DK" "TX001" "TX001" "OVKW" "70"));
 }
 
@@ -206,6 +207,7 @@ TEST_F(ZetaTest, RecordsAreFullBeforeTheyAreWritten) {
         }
         if (c.pen) d.select_pen(8);
         d.end_page(kEndPageLast);
+        d.close_device();
         EXPECT_EQ(read_file("zetagml.out"), c.records);
     }
     {
@@ -220,6 +222,7 @@ TEST_F(ZetaTest, RecordsAreFullBeforeTheyAreWritten) {
         }
         d.draw_to(0, 0);  // a pen-down code and no vector: 63 characters
         d.end_page(kEndPageLast);
+        d.close_device();
         EXPECT_EQ(read_file("zetagml.out"), data(13, false) + "27\r\n" + last_record("0"));
     }
 }

@@ -134,6 +134,14 @@ void CalcompDriver::read_configuration(const std::string& name, bool& coefs_give
     std::fclose(f);
 
     const CalcompConfig cfg = parse_calcomp_config(text);
+    if (!cfg.error.empty()) {
+        // Refused before any of it reaches the plotter.
+        Console& con = ctx_.console;
+        con.print("Error in configuration file %s\n%s.\n", name.c_str(), cfg.error.c_str());
+        con.write("Plot aborted\n");
+        if (port_) port_->abandon_port();
+        throw ExitRequest{2};
+    }
     if (cfg.pcix) pcix_mode_ = true;
     if (cfg.steps_per_inch) steps_per_mm_ = *cfg.steps_per_inch / 25.4;
     if (cfg.size_mm) {
@@ -170,7 +178,7 @@ void CalcompDriver::open_device() {
     }
 
     port_ = std::make_unique<OutputPort>(ctx_.settings.port, options_.port);
-    if (port_->open_port(kOutputFile) != 0) open_failure_box(ctx_.console, ErrorBoxStyle::Plain);
+    if (port_->open_port(kOutputFile) != 0) open_failure_box(ctx_.console, *port_, ErrorBoxStyle::Plain);
     write(kInitialisation);
 
     start_block();
@@ -277,7 +285,7 @@ void CalcompDriver::end_page(int16_t kind) {
 }
 
 void CalcompDriver::close_device() {
-    if (port_) port_->close_port();
+    if (port_ && port_->close_port() != 0) output_error_box(ctx_.console, *port_, ErrorBoxStyle::Plain);
 }
 
 }  // namespace tb

@@ -30,7 +30,7 @@ public:
     PortSink(int port, const PortOptions& options) : port_(port, options) {}
     int open(const std::string& name) override { return port_.open_port(name); }
     int write(const unsigned char* bytes, std::size_t count) override { return port_.write_port(bytes, count); }
-    void close() override { port_.close_port(); }
+    int close() override { return port_.close_port(); }
     OutputPort* port() override { return &port_; }
 
 private:
@@ -193,7 +193,12 @@ void DocumentDriver::close_file() {
         fail(std::string("Document output failed: ") + cairo_status_to_string(status) + "\n");
     flush_output();
     check_output();
-    sink_->close();
+    // Buffered bytes reach the port's file only now, and the file is put in
+    // place: a failure here is a write failure like any other.
+    if (sink_->close() != 0) {
+        write_failed_ = true;
+        check_output();
+    }
     if (options_.on_file_done) options_.on_file_done(file_name_);
 }
 

@@ -31,7 +31,8 @@ public:
     // 0 or -1; NAME is the file for this document or page.
     virtual int open(const std::string& name) = 0;
     virtual int write(const unsigned char* bytes, std::size_t count) = 0;
-    virtual void close() = 0;
+    // 0, or -1 when what was written cannot be completed.
+    virtual int close() = 0;
     // For the output error box.
     virtual OutputPort* port() { return nullptr; }
 };

@@ -1,5 +1,7 @@
 #include "devices/hpgl/hpgl_config.hpp"
 
+#include <cstdlib>
+
 #include "devices/config_words.hpp"
 
 namespace tb {
@@ -16,40 +18,60 @@ HpglConfig parse_hpgl_config(std::string_view text) {
     HpglConfig cfg;
     const auto words = split_words(text);
     std::size_t i = 0;
-    auto next_integer = [&]<typename T>(std::optional<T>& out) {
+    // The next word as an integer within LOW..HIGH; a word that is no
+    // integer is left to be read as a keyword, one out of range is an error.
+    auto next_integer = [&](std::optional<int64_t>& out, std::string_view keyword, int64_t low, int64_t high) {
         out.reset();
-        if (i < words.size()) {
-            out = whole_integer<T>(words[i]);
-            if (out) ++i;
+        if (i >= words.size()) return false;
+        out = whole_integer<int64_t>(words[i]);
+        if (!out) return false;
+        if (*out < low || *out > high) {
+            if (cfg.error.empty())
+                cfg.error = out_of_range(text, words[i], keyword, static_cast<double>(low), static_cast<double>(high));
+            out.reset();
         }
+        ++i;
         return out.has_value();
     };
-    while (i < words.size()) {
+    std::string_view p1p2_word;
+    while (i < words.size() && cfg.error.empty()) {
         const std::string_view w = words[i++];
+        std::optional<int64_t> v;
         if (is_keyword(w, "PENS")) {
-            std::optional<int16_t> v;
-            if (next_integer(v)) cfg.pens = v;
+            if (next_integer(v, "PENS", 1, kMostPens)) cfg.pens = static_cast<int16_t>(*v);
         } else if (is_keyword(w, "PAGE")) {
             cfg.page_mode = i < words.size() ? hpgl_page_mode_from_word(words[i++]) : int16_t{kPagePrompt};
         } else if (is_keyword(w, "P1-P2")) {
             std::array<int32_t, 4> p{};
             bool all = true;
             for (auto& c : p) {
-                std::optional<int32_t> v;
-                if (!next_integer(v)) {
+                if (!next_integer(v, "P1-P2", -kFarthestPoint, kFarthestPoint)) {
                     all = false;
                     break;
                 }
-                c = *v;
+                c = static_cast<int32_t>(*v);
             }
-            if (all) cfg.p1p2 = p;
+            if (all) {
+                cfg.p1p2 = p;
+                p1p2_word = w;
+            }
         } else if (is_keyword(w, "shade")) {
-            std::optional<int32_t> v;
-            if (next_integer(v)) cfg.shade = v;
+            if (next_integer(v, "shade", 1, kWidestShade)) cfg.shade = static_cast<int32_t>(*v);
         } else if (is_keyword(w, "END")) {
             break;
         }
     }
+    // A long-axis panel runs from P2x to P1x: too short a panel would cut
+    // the plot into millions of panels.
+    if (cfg.error.empty() && cfg.page_mode == kPageStream && cfg.p1p2) {
+        const int64_t panel = std::abs(int64_t{(*cfg.p1p2)[0]} - (*cfg.p1p2)[2]);
+        // No panel at all is the long-axis set-up's own refusal.
+        if (panel > 0 && panel < kShortestPanel)
+            cfg.error = "line " + std::to_string(line_of(text, p1p2_word)) + ": P1-P2 gives a panel of " +
+                        std::to_string(panel) + " plotter units; STREAM needs at least " +
+                        std::to_string(kShortestPanel) + " (10 mm)";
+    }
+    if (!cfg.error.empty()) cfg = HpglConfig{{}, {}, {}, {}, cfg.error};
     return cfg;
 }
 

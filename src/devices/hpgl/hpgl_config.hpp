@@ -10,11 +10,14 @@
 //   END
 //
 // A value is a word that is a whole integer. Where one is missing, the
-// keyword is ignored and the word in its place is read as the next word.
+// keyword is ignored and the word in its place is read as the next word. A
+// value out of its range (PENS 1..8, P1-P2 within 100 m, shade 1..4000, a
+// STREAM panel of 10 mm at least) makes the file unusable: error says why.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tb {
@@ -28,11 +31,18 @@ enum HpglPageMode : int16_t {
     kPageStream = 5,
 };
 
+inline constexpr int64_t kMostPens = 8;
+inline constexpr int64_t kFarthestPoint = 4000000;  // plotter units, 100 m
+inline constexpr int64_t kWidestShade = 4000;       // plotter units, 10 cm
+inline constexpr int64_t kShortestPanel = 400;      // plotter units, 10 mm
+
 struct HpglConfig {
     std::optional<int16_t> pens;
     std::optional<int16_t> page_mode;
     std::optional<std::array<int32_t, 4>> p1p2;  // P1x P1y P2x P2y
     std::optional<int32_t> shade;
+    // Not empty: the file is unusable ("line N: ..."), the values unset.
+    std::string error;
 };
 
 HpglConfig parse_hpgl_config(std::string_view text);

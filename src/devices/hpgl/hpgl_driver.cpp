@@ -143,7 +143,7 @@ void HpglDriver::read_configuration(const std::string& name) {
             con.write("Plot aborted.\n\n");
             con.write(kPressKey);
             con.wait_key();
-            port_->close_port();
+            port_->abandon_port();
             throw ExitRequest{2};
         }
         identify_plotter();
@@ -153,6 +153,17 @@ void HpglDriver::read_configuration(const std::string& name) {
     std::fclose(f);
 
     const HpglConfig cfg = parse_hpgl_config(text);
+    if (!cfg.error.empty()) {
+        // Refused before any of it reaches the plotter.
+        Console& con = ctx_.console;
+        con.clear_text_screen();
+        con.print("Error in configuration file %s\n%s.\n", name.c_str(), cfg.error.c_str());
+        con.write("Plot aborted.\n\n");
+        con.write(kPressKey);
+        con.wait_key();
+        port_->abandon_port();
+        throw ExitRequest{2};
+    }
     if (cfg.pens) pens_ = *cfg.pens;
     if (cfg.page_mode) page_mode_ = *cfg.page_mode;
     if (cfg.shade) ctx_.desc.solid_fill_spacing = *cfg.shade;
@@ -169,7 +180,7 @@ void HpglDriver::read_configuration(const std::string& name) {
         con.write(" TAMBIRX PLOT\ndocumantation.\n\n");
         con.write("Press any key to continue .....\n\n");
         con.wait_key();
-        port_->close_port();
+        port_->abandon_port();
         throw ExitRequest{kMissingScalingPointsStatus};
     }
 }
@@ -212,7 +223,7 @@ void HpglDriver::open_device() {
     port_ = std::make_unique<OutputPort>(ctx_.settings.port, options_.port);
     file_number_ = 1;
     if (port_->open_port(output_file_name(file_number_)) != 0)
-        open_failure_box(ctx_.console, ErrorBoxStyle::ClearAndKey);
+        open_failure_box(ctx_.console, *port_, ErrorBoxStyle::ClearAndKey);
 
     p1p2_known_ = !is_serial_port(ctx_.settings.port);
     used_ = 0;
@@ -366,10 +377,10 @@ void HpglDriver::forget_plotter_state() {
 // ---- pages -------------------------------------------------------------
 
 void HpglDriver::next_page_file() {
-    port_->close_port();
+    // Every page file is put in place with the others when the plot ends.
     ++file_number_;
-    if (port_->open_port(output_file_name(file_number_)) != 0)
-        open_failure_box(ctx_.console, ErrorBoxStyle::ClearAndKey);
+    if (port_->next_file(output_file_name(file_number_)) != 0)
+        open_failure_box(ctx_.console, *port_, ErrorBoxStyle::ClearAndKey);
 }
 
 void HpglDriver::end_page(int16_t kind) {
@@ -382,6 +393,8 @@ void HpglDriver::end_page(int16_t kind) {
     case kPagePrompt:
         if (!last) {
             flush();
+            // The page must be on the plotter before the operator changes the paper.
+            if (port_->flush_port() != 0) output_error_box(ctx_.console, *port_, ErrorBoxStyle::ClearAndKey);
             Console& con = ctx_.console;
             con.clear_text_screen();
             con.write("Change paper/re-position P1 & P2 then\n");
@@ -420,7 +433,7 @@ void HpglDriver::close_device() {
     reserve(3);
     append("\x1b.Z");  // plotter off
     flush();
-    port_->close_port();
+    if (port_->close_port() != 0) output_error_box(ctx_.console, *port_, ErrorBoxStyle::ClearAndKey);
 }
 
 }  // namespace tb

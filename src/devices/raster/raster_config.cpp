@@ -10,6 +10,7 @@ namespace {
 
 constexpr int32_t kMinNibs = 4;  // two dots at least after the two kept in hand
 constexpr int32_t kMaxNibs = 32767 + 2;
+constexpr double kLargestSizeMm = 100000;  // a 100 m roll
 
 class Words {
 public:
@@ -22,6 +23,8 @@ public:
         return done() ? std::nullopt : whole_integer<T>(next());
     }
     std::optional<double> real() { return done() ? std::nullopt : whole_real(next()); }
+    // The word read last ("" before the first).
+    std::string_view last() const { return i_ > 0 ? words_[i_ - 1] : std::string_view(); }
 
 private:
     std::vector<std::string_view> words_;
@@ -70,14 +73,18 @@ RasterConfigResult parse_raster_config(std::string_view text) {
     RasterConfig c;
     std::array<bool, 4> given{};  // SIZE, NIBS, STRIP, BYTES
     Words w(text);
-    auto fail = [](std::string why) { return RasterConfigResult{std::nullopt, std::move(why)}; };
+    // Each reason names the line of the word that made the file unusable.
+    auto fail = [&](std::string why) {
+        return RasterConfigResult{std::nullopt, "line " + std::to_string(line_of(text, w.last())) + ": " + why};
+    };
 
     while (!w.done()) {
         const std::string_view word = w.next();
         if (is_keyword(word, "SIZE")) {
             const auto x = w.real();
             const auto y = w.real();
-            if (!x || !y || *x <= 0 || *y <= 0) return fail("SIZE needs two sizes in mm above 0");
+            if (!x || !y || *x <= 0 || *y <= 0 || *x > kLargestSizeMm || *y > kLargestSizeMm)
+                return fail("SIZE needs two sizes in mm above 0 and up to 100000");
             c.size_x = *x * 10;
             c.size_y = *y * 10;
             given[0] = true;
@@ -91,7 +98,8 @@ RasterConfigResult parse_raster_config(std::string_view text) {
             given[1] = true;
         } else if (is_keyword(word, "STRIP")) {
             const auto n = w.integer<int32_t>();
-            if (!n || *n < 1) return fail("STRIP needs a number of lines above 0");
+            if (!n || *n < 1 || *n > static_cast<int32_t>(kStripBufferBytes))
+                return fail("STRIP needs a number of lines from 1 to 40000");
             c.strip_lines = *n;
             given[2] = true;
         } else if (is_keyword(word, "BYTES")) {
@@ -130,7 +138,7 @@ RasterConfigResult parse_raster_config(std::string_view text) {
         }
     }
     std::string why = check_limits(c, given);
-    if (!why.empty()) return fail(std::move(why));
+    if (!why.empty()) return RasterConfigResult{std::nullopt, std::move(why)};
     return RasterConfigResult{std::move(c), {}};
 }
 

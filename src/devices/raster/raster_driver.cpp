@@ -35,7 +35,7 @@ void RasterDriver::configuration_failure(const std::string& name, const std::str
 
 void RasterDriver::work_file_failure(const char* what, const std::string& name) {
     ctx_.console.print("Failed to %s output file %s\n", what, name.c_str());
-    if (port_) port_->close_port();
+    if (port_) port_->abandon_port();
     throw ExitRequest{2};
 }
 
@@ -74,13 +74,13 @@ void RasterDriver::open_device() {
     pen_ = 0;
 
     port_ = std::make_unique<OutputPort>(cfg_.port.value_or(ctx_.settings.port), options_.port);
-    if (port_->open_port(kOutputFile) != 0) open_failure_box(ctx_.console, ErrorBoxStyle::Plain);
+    if (port_->open_port(kOutputFile) != 0) open_failure_box(ctx_.console, *port_, ErrorBoxStyle::Plain);
 
     try {
         line_.assign(cfg_.pre.size() + cfg_.data_bytes() + cfg_.post.size(), 0);
     } catch (const std::bad_alloc&) {
         ctx_.console.write("Memory allocation failure in rasteriser\n");
-        port_->close_port();
+        port_->abandon_port();
         throw ExitRequest{2};
     }
     std::copy(cfg_.pre.begin(), cfg_.pre.end(), line_.begin());
@@ -198,7 +198,7 @@ void RasterDriver::end_page(int16_t kind) {
 }
 
 void RasterDriver::close_device() {
-    if (port_) port_->close_port();
+    if (port_ && port_->close_port() != 0) output_error_box(ctx_.console, *port_, ErrorBoxStyle::Plain);
     line_.clear();
     line_.shrink_to_fit();
     dat_.close();

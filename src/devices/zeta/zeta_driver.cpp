@@ -120,7 +120,7 @@ void ZetaDriver::open_device() {
     }
 
     port_ = std::make_unique<OutputPort>(ctx_.settings.port, options_.port);
-    if (port_->open_port(kOutputFile) != 0) open_failure_box(ctx_.console, ErrorBoxStyle::Plain);
+    if (port_->open_port(kOutputFile) != 0) open_failure_box(ctx_.console, *port_, ErrorBoxStyle::Plain);
 
     count_ = 0;
     record_[kRecordChars] = '\r';
@@ -219,7 +219,7 @@ void ZetaDriver::end_page(int16_t kind) {
 }
 
 void ZetaDriver::close_device() {
-    if (port_) port_->close_port();
+    if (port_ && port_->close_port() != 0) output_error_box(ctx_.console, *port_, ErrorBoxStyle::Plain);
 }
 
 }  // namespace tb

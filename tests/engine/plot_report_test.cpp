@@ -1,0 +1,78 @@
+// The lines tb-plot writes on standard error about a plot's outcome, and the
+// progress line on a terminal.
+#include "engine/plot_report.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tb::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PlotReport, SizesAreGroupedInThousands) {
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {154599, "154,599"}, {1234567890, "1,234,567,890"}};
+    for (const auto& [n, text] : cases) EXPECT_EQ(grouped(n), text);
+}
+
+TEST(PlotReport, OneLinePerFileOrDeviceAfterTheTable) {
+    PlotOutputs out;
+    out.written = {{"hpgl01.out", 154599, 1, false, true},
+                   {"hpgl02.out", 1, 2, false, true},
+                   {"/dev/ttyS0", 2048, 3, true, true},
+                   {"raster.out", 88, 1, false, false}};
+    EXPECT_EQ(outcome_lines(out, "/etc/tb/tb-plot.cfg"),
+              (std::vector<std::string>{"tb-plot: plotter table /etc/tb/tb-plot.cfg",
+                                        "tb-plot: wrote hpgl01.out (1 page, 154,599 bytes)",
+                                        "tb-plot: wrote hpgl02.out (2 pages, 1 byte)",
+                                        "tb-plot: sent 2,048 bytes to /dev/ttyS0",
+                                        "tb-plot: raster.out not written; the file there is as it was"}));
+    EXPECT_TRUE(outcome_lines(PlotOutputs{}, "").empty());
+}
+
+// What a terminal receives: the line is drawn for a device at once and
+// for files only after 2 seconds, redrawn at most every 250 ms, removed at
+// the end, and never drawn while a window owns the terminal.
+TEST(PlotReport, ProgressLineOnATerminal) {
+    std::string screen;
+    Diagnostics diag;
+    diag.write = [&](std::string_view s) { screen += s; };
+    diag.terminal = true;
+    const auto t0 = ProgressLine::Clock::time_point{};
+    PlotOutputs out;
+    out.bytes_sent = 4800;
+
+    ProgressLine file_plot(diag, t0);
+    file_plot.update(out, 0.5, t0 + 1s);
+    EXPECT_EQ(screen, "");
+    file_plot.update(out, 0.5, t0 + 2s);
+    EXPECT_EQ(screen, "\rtb-plot: 4,800 bytes written, 50% done, 2,400 bytes/s, 0:02 left\x1b[K");
+    screen.clear();
+    file_plot.update(out, 0.6, t0 + 2s + 100ms);
+    EXPECT_EQ(screen, "");  // too soon to redraw
+    file_plot.clear();
+    EXPECT_EQ(screen, "\r\x1b[K");
+
+    screen.clear();
+    out.sending_to_device = true;
+    ProgressLine device_plot(diag, t0);
+    device_plot.update(out, 0.25, t0 + 1s);
+    EXPECT_EQ(screen, "\rtb-plot: 4,800 bytes sent, 25% done, 4,800 bytes/s, 0:03 left\x1b[K");
+
+    screen.clear();
+    diag.held_back = true;
+    ProgressLine held(diag, t0);
+    held.update(out, 0.25, t0 + 5s);
+    held.clear();
+    diag.line("tb-plot: wrote x");
+    EXPECT_EQ(screen, "");
+
+    diag.terminal = false;  // a file or pipe: lines, but no progress
+    ProgressLine piped(diag, t0);
+    piped.update(out, 0.25, t0 + 5s);
+    diag.line("tb-plot: wrote x");
+    EXPECT_EQ(screen, "tb-plot: wrote x\n");
+}
+
+}  // namespace
+}  // namespace tb::engine
