@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test demo fuzz bench clean
+.PHONY: all deps build build-asan test demo fuzz bench bench-peers clean
 
 all: build
 
@@ -35,6 +35,10 @@ fuzz: deps
 
 bench: build
 	@./scripts/run-bench.sh build
+
+# tb-plot beside hp2xx and the plotting utilities (ROUNDS, SIZES, PAPERS to change the run).
+bench-peers: build
+	@./bench/peers.sh build
 
 clean:
 	rm -rf build build-asan build-fuzz
