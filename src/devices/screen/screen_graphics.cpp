@@ -21,7 +21,8 @@ void ScreenGraphics::vertical_run(int x, int y1, int y2) {
     for (int y = y1; y <= y2; ++y) plot(x, y);
 }
 
-void draw_line(ScreenGraphics& g, int x1, int y1, int x2, int y2) {
+void ScreenGraphics::line(int x1, int y1, int x2, int y2) {
+    ScreenGraphics& g = *this;
     if (y1 == y2) {
         g.horizontal_run(x1, x2, y1);
         return;
@@ -129,9 +130,111 @@ void PlanarGraphics::plot(int x, int y) {
     end_primitive();
 }
 
+bool PlanarGraphics::direct() const {
+    return fb_.gc_register(gc::kDataRotate) == gc::kReplace && fb_.map_mask() == 0x0F;
+}
+
+void PlanarGraphics::put_direct(size_t offset, uint8_t mask) {
+    const auto keep = static_cast<uint8_t>(~mask);
+    for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
+        uint8_t& byte = fb_.plane(p)[offset];
+        byte = static_cast<uint8_t>((colour_ >> p) & 1 ? byte | mask : byte & keep);
+    }
+}
+
 void PlanarGraphics::horizontal_run(int x1, int x2, int y) {
     if (x1 > x2) std::swap(x1, x2);
     fill_box(x1, y, x2, y);
+}
+
+void PlanarGraphics::vertical_run(int x, int y1, int y2) {
+    if (y1 > y2) std::swap(y1, y2);
+    if (!direct() || x < 0 || x > last_x()) {
+        ScreenGraphics::vertical_run(x, y1, y2);
+        return;
+    }
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, last_y());
+    if (y1 > y2) return;
+    const uint8_t mask = PlanarFramebuffer::bit_mask(x);
+    for (int y = y1; y < y2; ++y) put_direct(PlanarFramebuffer::byte_offset(x, y), mask);
+    plot(x, y2);
+}
+
+namespace {
+
+// The four planes and what the pen colour puts in each (all bits or none),
+// held in locals so that the compiler keeps them in registers.
+struct PlaneWriter {
+    uint8_t* plane[PlanarFramebuffer::kPlanes];
+    uint8_t bits[PlanarFramebuffer::kPlanes];
+
+    PlaneWriter(PlanarFramebuffer& fb, uint8_t colour) {
+        for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
+            plane[p] = fb.plane(p).data();
+            bits[p] = (colour >> p) & 1 ? 0xFF : 0x00;
+        }
+    }
+    void put(size_t at, uint8_t mask) const {
+        const auto keep = static_cast<uint8_t>(~mask);
+        for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p)
+            plane[p][at] = static_cast<uint8_t>((plane[p][at] & keep) | (bits[p] & mask));
+    }
+};
+
+}  // namespace
+
+void PlanarGraphics::line(int x1, int y1, int x2, int y2) {
+    const bool inside = fb_.contains(x1, y1) && fb_.contains(x2, y2);
+    if (y1 == y2 || x1 == x2 || !inside || !direct()) {
+        ScreenGraphics::line(x1, y1, x2, y2);
+        return;
+    }
+    // The pixels of ScreenGraphics::line, all on the screen since both ends
+    // are, but the last one; the pixels of one byte written at once.
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const PlaneWriter w(fb_, colour_);
+    const int dx = x2 - x1;
+    const int dy = std::abs(y2 - y1);
+    const int sy = y2 > y1 ? 1 : -1;
+    const ptrdiff_t row_step = sy * PlanarFramebuffer::kBytesPerRow;
+    int e = 0;
+    int x = x1, y = y1;
+    ptrdiff_t row = static_cast<ptrdiff_t>(PlanarFramebuffer::byte_offset(0, y));
+    if (dx >= dy) {
+        uint8_t mask = 0;
+        for (int i = 0; i < dx; ++i) {
+            mask |= PlanarFramebuffer::bit_mask(x);
+            ++x;
+            e += 2 * dy;
+            const bool step = e >= dx;
+            if (step || (x & 7) == 0) {
+                w.put(static_cast<size_t>(row + ((x - 1) >> 3)), mask);
+                mask = 0;
+            }
+            if (step) {
+                y += sy;
+                row += row_step;
+                e -= 2 * dx;
+            }
+        }
+        if (mask) w.put(static_cast<size_t>(row + (x >> 3)), mask);
+    } else {
+        for (int i = 0; i < dy; ++i) {
+            w.put(static_cast<size_t>(row + (x >> 3)), PlanarFramebuffer::bit_mask(x));
+            y += sy;
+            row += row_step;
+            e += 2 * dx;
+            if (e >= dy) {
+                ++x;
+                e -= 2 * dy;
+            }
+        }
+    }
+    plot(x, y);
 }
 
 void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
@@ -144,14 +247,28 @@ void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
     const auto left_mask = static_cast<uint8_t>(0xFF >> (x1 & 7));
     const auto right_mask = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
     fb_.set_gc_register(gc::kMode, 2);
+    const bool fast = direct();
     for (int y = y1; y <= y2; ++y) {
         const size_t row = PlanarFramebuffer::byte_offset(0, y);
         if (first_byte == last_byte) {
             write_masked(row + first_byte, static_cast<uint8_t>(left_mask & right_mask));
             continue;
         }
+        if (fast && y < y2) {
+            put_direct(row + first_byte, left_mask);
+            for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p)
+                std::fill(fb_.plane(p).begin() + static_cast<std::ptrdiff_t>(row + first_byte + 1),
+                          fb_.plane(p).begin() + static_cast<std::ptrdiff_t>(row + last_byte),
+                          (colour_ >> p) & 1 ? uint8_t{0xFF} : uint8_t{0x00});
+            put_direct(row + last_byte, right_mask);
+            continue;
+        }
         write_masked(row + first_byte, left_mask);
-        for (int b = first_byte + 1; b < last_byte; ++b) write_masked(row + b, 0xFF);
+        if (fast) {
+            for (int b = first_byte + 1; b < last_byte; ++b) put_direct(row + b, 0xFF);
+        } else {
+            for (int b = first_byte + 1; b < last_byte; ++b) write_masked(row + b, 0xFF);
+        }
         write_masked(row + last_byte, right_mask);
     }
     end_primitive();

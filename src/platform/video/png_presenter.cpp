@@ -27,7 +27,7 @@ Key PngPresenter::wait_key() {
             if (ec)
                 throw Error("cannot make the directory " + dir_.string() + ": " + ec.message());
         }
-        write_png(shown_->to_rgb(), path);
+        write_png(*shown_, path);
         ++written_;
         const std::string line = "Screen saved: " + path.string() + "\n";
         if (report_) {
