@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "devices/screen/screen_adapter.hpp"
@@ -134,13 +135,34 @@ bool PlanarGraphics::direct() const {
     return fb_.gc_register(gc::kDataRotate) == gc::kReplace && fb_.map_mask() == 0x0F;
 }
 
-void PlanarGraphics::put_direct(size_t offset, uint8_t mask) {
-    const auto keep = static_cast<uint8_t>(~mask);
-    for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
-        uint8_t& byte = fb_.plane(p)[offset];
-        byte = static_cast<uint8_t>((colour_ >> p) & 1 ? byte | mask : byte & keep);
+namespace {
+
+// The four plane bytes of one offset as one word (PlanarFramebuffer::cells):
+// what the pen colour puts into them where MASK selects.
+struct CellWriter {
+    uint8_t* cells;
+    uint32_t colour;  // per plane all bits or none, as the planes lie in a word
+
+    CellWriter(PlanarFramebuffer& fb, uint8_t pen_colour) : cells(fb.cells()) {
+        uint8_t bytes[PlanarFramebuffer::kPlanes];
+        for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) bytes[p] = (pen_colour >> p) & 1 ? 0xFF : 0x00;
+        std::memcpy(&colour, bytes, sizeof colour);
     }
-}
+    void put(size_t offset, uint8_t mask) const {
+        uint8_t* cell = cells + offset * PlanarFramebuffer::kPlanes;
+        const uint32_t m = mask * 0x01010101u;
+        uint32_t word;
+        std::memcpy(&word, cell, sizeof word);
+        word = (word & ~m) | (colour & m);
+        std::memcpy(cell, &word, sizeof word);
+    }
+    // Every pixel of the bytes at offsets FIRST .. LAST - 1.
+    void fill(size_t first, size_t last) const {
+        for (size_t o = first; o < last; ++o) std::memcpy(cells + o * PlanarFramebuffer::kPlanes, &colour, sizeof colour);
+    }
+};
+
+}  // namespace
 
 void PlanarGraphics::horizontal_run(int x1, int x2, int y) {
     if (x1 > x2) std::swap(x1, x2);
@@ -157,32 +179,10 @@ void PlanarGraphics::vertical_run(int x, int y1, int y2) {
     y2 = std::min(y2, last_y());
     if (y1 > y2) return;
     const uint8_t mask = PlanarFramebuffer::bit_mask(x);
-    for (int y = y1; y < y2; ++y) put_direct(PlanarFramebuffer::byte_offset(x, y), mask);
+    const CellWriter w(fb_, colour_);
+    for (int y = y1; y < y2; ++y) w.put(PlanarFramebuffer::byte_offset(x, y), mask);
     plot(x, y2);
 }
-
-namespace {
-
-// The four planes and what the pen colour puts in each (all bits or none),
-// held in locals so that the compiler keeps them in registers.
-struct PlaneWriter {
-    uint8_t* plane[PlanarFramebuffer::kPlanes];
-    uint8_t bits[PlanarFramebuffer::kPlanes];
-
-    PlaneWriter(PlanarFramebuffer& fb, uint8_t colour) {
-        for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
-            plane[p] = fb.plane(p).data();
-            bits[p] = (colour >> p) & 1 ? 0xFF : 0x00;
-        }
-    }
-    void put(size_t at, uint8_t mask) const {
-        const auto keep = static_cast<uint8_t>(~mask);
-        for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p)
-            plane[p][at] = static_cast<uint8_t>((plane[p][at] & keep) | (bits[p] & mask));
-    }
-};
-
-}  // namespace
 
 void PlanarGraphics::line(int x1, int y1, int x2, int y2) {
     const bool inside = fb_.contains(x1, y1) && fb_.contains(x2, y2);
@@ -196,7 +196,7 @@ void PlanarGraphics::line(int x1, int y1, int x2, int y2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    const PlaneWriter w(fb_, colour_);
+    const CellWriter w(fb_, colour_);
     const int dx = x2 - x1;
     const int dy = std::abs(y2 - y1);
     const int sy = y2 > y1 ? 1 : -1;
@@ -255,17 +255,15 @@ void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
             continue;
         }
         if (fast && y < y2) {
-            put_direct(row + first_byte, left_mask);
-            for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p)
-                std::fill(fb_.plane(p).begin() + static_cast<std::ptrdiff_t>(row + first_byte + 1),
-                          fb_.plane(p).begin() + static_cast<std::ptrdiff_t>(row + last_byte),
-                          (colour_ >> p) & 1 ? uint8_t{0xFF} : uint8_t{0x00});
-            put_direct(row + last_byte, right_mask);
+            const CellWriter w(fb_, colour_);
+            w.put(row + first_byte, left_mask);
+            w.fill(row + first_byte + 1, row + last_byte);
+            w.put(row + last_byte, right_mask);
             continue;
         }
         write_masked(row + first_byte, left_mask);
         if (fast) {
-            for (int b = first_byte + 1; b < last_byte; ++b) put_direct(row + b, 0xFF);
+            CellWriter(fb_, colour_).fill(row + first_byte + 1, row + last_byte);
         } else {
             for (int b = first_byte + 1; b < last_byte; ++b) write_masked(row + b, 0xFF);
         }
@@ -275,10 +273,7 @@ void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
 }
 
 void PlanarGraphics::clear() {
-    for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
-        auto plane = fb_.plane(p);
-        std::fill_n(plane.begin(), fb_.page_size(), uint8_t{0});
-    }
+    std::fill_n(fb_.cells(), fb_.page_size() * PlanarFramebuffer::kPlanes, uint8_t{0});
 }
 
 std::unique_ptr<ScreenGraphics> make_screen_graphics(int adapter_kind) {

@@ -112,8 +112,6 @@ private:
     void end_primitive();
     // Replace mode with every plane enabled: the direct way is exact.
     bool direct() const;
-    // Sets the pixels of MASK in the byte at OFFSET to the pen colour, in the planes.
-    void put_direct(size_t offset, uint8_t mask);
 
     video::PlanarFramebuffer fb_;
     uint8_t colour_ = 15;
