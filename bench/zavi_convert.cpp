@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart_mix.hpp"
 #include "common/replacement_file.hpp"
 #include "common/write_all.hpp"
 #include "zavi/convert_file.hpp"
@@ -35,18 +36,20 @@ namespace {
 namespace fs = std::filesystem;
 using tb::zavi::FieldScan;
 
-struct Rng {
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<uint32_t>(s >> 16);
-    }
-    int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+struct Rng : bench::ChartRng {
+    Rng() { s = 0x2545F4914F6CDD1Dull; }
     // A coordinate in mm with two decimals, as host plots carry them.
     double mm(double lo, double hi) { return lo + (hi - lo) * (next() % 100000) / 100000.0; }
 };
+
+std::FILE* open_or_exit(const std::string& path, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    return f;
+}
 
 constexpr double kSheetWidth = 841, kSheetHeight = 594;  // A1, mm
 
@@ -63,11 +66,7 @@ const char* const kWords[] = {"Design", "review", "Build", "Test", "phase", "Sit
 // size, then a mix of LI, PO (one to three text lines), SH, SY, CU and PE, and
 // the end record.
 HostFile write_host(const std::string& path, uint64_t records) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
+    std::FILE* f = open_or_exit(path, "wb");
     HostFile h;
     Rng rng;
     std::string buf;
@@ -150,11 +149,7 @@ struct FloorRun {
 };
 
 FloorRun parse_floor(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
+    std::FILE* f = open_or_exit(path, "rb");
     FloorRun r;
     char buf[256];
     auto read_line = [&](std::string_view& line) {
@@ -233,11 +228,7 @@ double tight_decimal(const char*& p) {
 }
 
 FloorRun tight_floor(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
+    std::FILE* f = open_or_exit(path, "rb");
     FloorRun r;
     char buf[256];
     auto fields = [&](int n) {
