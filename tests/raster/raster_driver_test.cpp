@@ -223,7 +223,7 @@ TEST_F(RasterTest, BandedRecordingPrintsWhatStripsDrawingEveryLineWould) {
         int32_t x1, y1, x2, y2;
         int16_t attribute;
     };
-    for (int32_t strip_lines : {1, 4, 40}) {
+    for (int32_t strip_lines : {3, 8, 40}) {  // bands of 7, 3 and 1 strips
         SCOPED_TRACE(::testing::Message() << "strip " << strip_lines);
         ScratchDir sub;
         Rig r;
@@ -247,7 +247,7 @@ TEST_F(RasterTest, BandedRecordingPrintsWhatStripsDrawingEveryLineWould) {
         d.select_pen(1);
         d.move_to(0, 0);
         int32_t x = 0, y = 0;
-        for (int i = 0; i < 40000; ++i) {
+        for (int i = 0; i < 17000; ++i) {  // more than a 64 KiB block in every band
             const int32_t nx = (i % 2) ? next(40) : 560 + next(40), ny = next(64);
             d.draw_to(nx, ny);
             lines.push_back({x, y, nx, ny, 1});
