@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 # scripts/demo.sh and its extra steps use.
 DEMO_TARGETS ?= tb-plot tb-vaze hostlink dadtool rasterpng tb-export render_data
 
-.PHONY: all deps configure build build-asan test demo install fuzz bench clean
+.PHONY: all deps configure build build-asan test demo install fuzz bench bench-peers clean
 
 all: build
 
@@ -48,6 +48,10 @@ fuzz: deps
 
 bench: build
 	@./scripts/run-bench.sh build
+
+# tb-plot beside hp2xx and the plotting utilities (ROUNDS, SIZES, PAPERS to change the run).
+bench-peers: build
+	@./bench/peers.sh build
 
 clean:
 	rm -rf build build-asan build-fuzz demo-out

@@ -2,10 +2,11 @@
 // points, texts, pens and line styles, as the converter writes them) goes
 // through dist/bin2aps and back through dist/aps2bin; coreutils base64 and
 // base64 -d run on the same file in the same run for comparison. Figures
-// are MB (10^6 bytes) of DAD data per second.
+// are MB (10^6 bytes) of DAD data per second, the best of three rounds.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -92,16 +93,21 @@ int main() {
     std::rename("bench.dad", "orig.dad");
     std::system("cp orig.dad bench.dad");
 
-    double encode = timed(dist + "/bin2aps bench >/dev/null");
-    uint64_t aps = file_size("bench.aps");
-    std::remove("bench.dad");
-    double decode = timed(dist + "/aps2bin bench >/dev/null");
-    if (std::system("cmp -s bench.dad orig.dad") != 0) {
-        std::fprintf(stderr, "bench_aps: the round trip changed the file\n");
-        return 1;
+    // Best of three rounds, the four programs interleaved in each.
+    double encode = 1e30, decode = 1e30, b64 = 1e30, b64d = 1e30;
+    uint64_t aps = 0;
+    for (int round = 0; round < 3; ++round) {
+        encode = std::min(encode, timed(dist + "/bin2aps bench >/dev/null"));
+        aps = file_size("bench.aps");
+        std::remove("bench.dad");
+        decode = std::min(decode, timed(dist + "/aps2bin bench >/dev/null"));
+        if (std::system("cmp -s bench.dad orig.dad") != 0) {
+            std::fprintf(stderr, "bench_aps: the round trip changed the file\n");
+            return 1;
+        }
+        b64 = std::min(b64, timed("base64 orig.dad >orig.b64"));
+        b64d = std::min(b64d, timed("base64 -d orig.b64 >orig.b64.dad"));
     }
-    double b64 = timed("base64 orig.dad >orig.b64");
-    double b64d = timed("base64 -d orig.b64 >orig.b64.dad");
 
     double mb = static_cast<double>(dad) / 1e6;
     std::printf("DAD file %.1f MB, APS text %.1f MB (%.2f characters per byte)\n", mb, static_cast<double>(aps) / 1e6,

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_mix.hpp"
 #include "dad/writer.hpp"
 #include "devices/driver_factory.hpp"
 #include "engine/engine.hpp"
@@ -30,19 +31,6 @@ namespace {
 
 using tb::engine::Engine;
 
-struct Rng {
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<uint32_t>(s >> 16);
-    }
-    int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-};
-
-constexpr int32_t kWidth = 8410, kHeight = 5940;  // A1, plot units
-
 // Writes the chart; returns the number of line segments it holds.
 uint64_t write_chart(const std::string& path, uint64_t segments) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -50,41 +38,9 @@ uint64_t write_chart(const std::string& path, uint64_t segments) {
         std::perror(path.c_str());
         std::exit(2);
     }
-    tb::dad::RecordWriter w(f);
-    std::vector<int32_t> header(23, 0);
-    header[0] = 1;  // plotter 1 of TB-PLOT.CFG
-    header[4] = 1;  // one copy, fitted, placed in the centre
-    header[7] = 5;
-    w.write(1000, header);
-    w.write(17, {1});
-    w.write(21, {kWidth, kHeight});
-    Rng rng;
-    uint64_t written = 0;
-    std::vector<int32_t> points;
-    for (uint64_t record = 0; written < segments; ++record) {
-        if (record % 100 == 0) w.write(11, {static_cast<int32_t>(record / 100 % 8 + 1)});
-        uint32_t kind = rng.next() % 100;
-        if (kind < 5) {  // a long line across the sheet
-            w.write(1, {rng.in(0, kWidth), 0, rng.in(0, kWidth), kHeight});
-            written += 1;
-        } else if (kind < 10) {  // a bar
-            int32_t x = rng.in(0, kWidth - 400), y = rng.in(0, kHeight - 60);
-            w.write(7, {x, y, x + rng.in(20, 400), y + rng.in(10, 60)});
-            written += 4;
-        } else {  // a short polyline: a curve of 20 points
-            int32_t x = rng.in(0, kWidth), y = rng.in(0, kHeight);
-            points.clear();
-            for (int i = 0; i < 20; ++i) {
-                points.push_back(x);
-                points.push_back(y);
-                x += rng.in(5, 40);
-                y += rng.in(-40, 40);
-            }
-            w.write(1, points);
-            written += 19;
-        }
-    }
-    w.write(29, {1});
+    bench::DadChart chart(f, 1);
+    const uint64_t written = bench::make_chart(chart, segments);
+    chart.finish();
     std::fclose(f);
     return written;
 }

@@ -1,11 +1,12 @@
 // The ZAVI converter on a generated chart: a host file of one million record
 // lines (straight lines, text blocks, shaded bars, symbols, arcs and pen
 // changes on one A1 page) converted with the file-level call tb-vaze makes.
-// Against it, in the same run, the parse floor: the same file read line by
-// line and its numbers read with the converter's own field scanner, nothing
-// converted or written. Each timing is the best of a few runs. The peak
-// memory of a conversion is shown for the file and for one a quarter its
-// size, so that growth with the file size is visible.
+// Against it, in the same run: the parse floor, the same file read line by
+// line and its numbers read with the converter's own field scanner; the
+// tight floor, fgets and a minimal decimal reader over the same fields; and
+// the DAD file's bytes written alone. Each timing is the best of a few runs.
+// The peak memory of a conversion is shown for the file and for one a
+// quarter its size, so that growth with the file size is visible.
 //
 //   bench_zavi_convert [MILLIONS_OF_RECORD_LINES] [RUNS]   (default 1 and 5)
 #include <fcntl.h>
@@ -24,6 +25,9 @@
 #include <string>
 #include <string_view>
 
+#include "chart_mix.hpp"
+#include "common/replacement_file.hpp"
+#include "common/write_all.hpp"
 #include "zavi/convert_file.hpp"
 #include "zavi/field_scan.hpp"
 
@@ -32,18 +36,20 @@ namespace {
 namespace fs = std::filesystem;
 using tb::zavi::FieldScan;
 
-struct Rng {
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<uint32_t>(s >> 16);
-    }
-    int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+struct Rng : bench::ChartRng {
+    Rng() { s = 0x2545F4914F6CDD1Dull; }
     // A coordinate in mm with two decimals, as host plots carry them.
     double mm(double lo, double hi) { return lo + (hi - lo) * (next() % 100000) / 100000.0; }
 };
+
+std::FILE* open_or_exit(const std::string& path, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    return f;
+}
 
 constexpr double kSheetWidth = 841, kSheetHeight = 594;  // A1, mm
 
@@ -60,11 +66,7 @@ const char* const kWords[] = {"Design", "review", "Build", "Test", "phase", "Sit
 // size, then a mix of LI, PO (one to three text lines), SH, SY, CU and PE, and
 // the end record.
 HostFile write_host(const std::string& path, uint64_t records) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
+    std::FILE* f = open_or_exit(path, "wb");
     HostFile h;
     Rng rng;
     std::string buf;
@@ -147,11 +149,7 @@ struct FloorRun {
 };
 
 FloorRun parse_floor(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
+    std::FILE* f = open_or_exit(path, "rb");
     FloorRun r;
     char buf[256];
     auto read_line = [&](std::string_view& line) {
@@ -202,6 +200,68 @@ FloorRun parse_floor(const std::string& path) {
             FieldScan s = tb::zavi::record_fields(line);
             r.sum += s.integer();
         } else if (code_is(line, 'E', 'N')) {
+            break;
+        }
+    }
+    std::fclose(f);
+    return r;
+}
+
+// The tight floor: the same lines read with fgets and the same fields of
+// each record read with a minimal decimal reader (blanks, a sign, digits, a
+// point and digits), nothing else: no padding, no checks, no conversion.
+double tight_decimal(const char*& p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    double v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    if (*p == '.') {
+        ++p;
+        double scale = 0.1;
+        while (*p >= '0' && *p <= '9') {
+            v += (*p++ - '0') * scale;
+            scale *= 0.1;
+        }
+    }
+    return negative ? -v : v;
+}
+
+FloorRun tight_floor(const std::string& path) {
+    std::FILE* f = open_or_exit(path, "rb");
+    FloorRun r;
+    char buf[256];
+    auto fields = [&](int n) {
+        const char* p = buf + 2;
+        for (int i = 0; i < n; ++i) r.sum += tight_decimal(p);
+    };
+    while (std::fgets(buf, sizeof buf, f)) {
+        ++r.lines;
+        const char a = static_cast<char>(buf[0] & ~0x20), b = static_cast<char>(buf[1] & ~0x20);
+        if (a == 'L' && b == 'I') {
+            fields(6);
+        } else if (a == 'P' && b == 'O') {
+            const char* p = buf + 2;
+            r.sum += tight_decimal(p) + tight_decimal(p);
+            const auto n = static_cast<int>(tight_decimal(p));
+            r.sum += tight_decimal(p) + tight_decimal(p);
+            for (int i = 0; i < n && std::fgets(buf, sizeof buf, f); ++i) {
+                ++r.lines;
+                r.sum += static_cast<double>(std::strlen(buf));
+            }
+        } else if (a == 'S' && b == 'H') {
+            fields(6);
+        } else if (a == 'C' && b == 'U') {
+            fields(7);
+        } else if (a == 'S' && b == 'Y' ) {
+            fields(3);
+        } else if ((a == 'P' && b == 'E') || (a == 'P' && b == 'A')) {
+            fields(1);
+        } else if ((a == 'C' && b == 'H')) {
+            fields(4);
+        } else if (a == 'G' && b == 'L') {
+            fields(3);
+        } else if (a == 'E' && b == 'N') {
             break;
         }
     }
@@ -275,9 +335,9 @@ ConvertRun convert(const std::string& host_path, bool resettable) {
     return r;
 }
 
-double floor_seconds(const std::string& path, uint64_t expected_lines) {
+double floor_seconds(const std::string& path, uint64_t expected_lines, FloorRun (*floor)(const std::string&)) {
     const auto t0 = std::chrono::steady_clock::now();
-    const FloorRun r = parse_floor(path);
+    const FloorRun r = floor(path);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (r.lines != expected_lines || std::isnan(r.sum)) {
         std::fprintf(stderr, "parse floor read %llu lines of %llu\n", static_cast<unsigned long long>(r.lines),
@@ -287,10 +347,34 @@ double floor_seconds(const std::string& path, uint64_t expected_lines) {
     return s;
 }
 
+// What the DAD file alone costs: as many bytes written as the conversion
+// writes, in the same 64 KiB pieces, through the same replacement file
+// (created beside the target, committed with its sync and rename).
+double output_seconds(const std::string& dir, uint64_t bytes) {
+    const std::string path = dir + "/output.dad";
+    const std::string chunk(64 * 1024, 'x');
+    const auto t0 = std::chrono::steady_clock::now();
+    tb::ReplacementFile out;
+    if (!out.create(path)) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    for (uint64_t done = 0; done < bytes; done += chunk.size())
+        if (!tb::write_all(out.fd(), chunk.data(), std::min<uint64_t>(chunk.size(), bytes - done))) {
+            std::perror(path.c_str());
+            std::exit(2);
+        }
+    const int fd = out.commit();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (fd >= 0) ::close(fd);
+    fs::remove(path);
+    return s;
+}
+
 struct Figures {
     HostFile host;
     uint64_t host_bytes = 0;
-    double floor_best = 1e30, convert_best = 1e30;
+    double floor_best = 1e30, tight_best = 1e30, convert_best = 1e30, output_best = 1e30;
     long peak_kb = 0, growth_kb = 0;
     uint64_t dad_bytes = 0;
 };
@@ -300,14 +384,16 @@ Figures measure(const std::string& dir, const char* name, uint64_t records, int 
     const std::string path = dir + "/" + name + ".tbx";
     fg.host = write_host(path, records);
     fg.host_bytes = fs::file_size(path);
-    floor_seconds(path, fg.host.lines());  // warm-up, not counted
+    floor_seconds(path, fg.host.lines(), parse_floor);  // warm-up, not counted
     for (int i = 0; i < runs; ++i) {
-        fg.floor_best = std::min(fg.floor_best, floor_seconds(path, fg.host.lines()));
+        fg.tight_best = std::min(fg.tight_best, floor_seconds(path, fg.host.lines(), tight_floor));
+        fg.floor_best = std::min(fg.floor_best, floor_seconds(path, fg.host.lines(), parse_floor));
         const ConvertRun c = convert(path, resettable);
         fg.convert_best = std::min(fg.convert_best, c.seconds);
         fg.peak_kb = std::max(fg.peak_kb, c.peak_kb);
         fg.growth_kb = std::max(fg.growth_kb, c.peak_kb - c.base_kb);
         fg.dad_bytes = c.dad_bytes;
+        fg.output_best = std::min(fg.output_best, output_seconds(dir, c.dad_bytes));
     }
     fs::remove(path);
     return fg;
@@ -344,12 +430,18 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(fg->host.records),
                     static_cast<unsigned long long>(fg->host.text_lines), fg->host_bytes / 1e6, fg->dad_bytes / 1e6);
     std::printf("  %-22s %10s %9s %10s %10s\n", "", "lines", "best s", "M lines/s", "M recs/s");
+    row("tight floor", full, full.tight_best);
     row("parse floor", full, full.floor_best);
     row("conversion", full, full.convert_best);
+    row("DAD file written alone", full, full.output_best);
+    row("tight floor, quarter", quarter, quarter.tight_best);
     row("parse floor, quarter", quarter, quarter.floor_best);
     row("conversion, quarter", quarter, quarter.convert_best);
-    const double ratio = full.convert_best / full.floor_best;
-    std::printf("  conversion / parse floor: %.2f (target at most 2.00)%s\n", ratio, ratio <= 2.0 ? "" : "  MISSED");
+    std::printf("  conversion / parse floor: %.2f\n", full.convert_best / full.floor_best);
+    const double ratio = full.convert_best / full.tight_best;
+    std::printf("  conversion / tight floor: %.2f (target at most 2.00)%s\n", ratio, ratio <= 2.0 ? "" : "  MISSED");
+    std::printf("  (conversion - DAD file written alone) / tight floor: %.2f\n",
+                (full.convert_best - full.output_best) / full.tight_best);
     std::printf("  peak memory of a conversion (%s):\n", resettable ? "VmHWM, reset before each" : "ru_maxrss");
     std::printf("    %-20s peak %8ld kB, growth %8ld kB\n", "full file", full.peak_kb, full.growth_kb);
     std::printf("    %-20s peak %8ld kB, growth %8ld kB\n", "quarter file", quarter.peak_kb, quarter.growth_kb);

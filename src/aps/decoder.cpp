@@ -131,6 +131,30 @@ bool Decoder::rest_is_padding() const {
 
 NumberStatus Decoder::read_number(int32_t& value) {
     if (ended_ || !opened_) return error_.fault == DecodeFault::none ? NumberStatus::end : NumberStatus::error;
+    // Most values are a few digits and their terminator well inside the
+    // line: read without the checks for the line end and for growth; any
+    // other case is read again, character by character, below.
+    if (pos_ + kQuickChars <= kLineLength) {
+        const unsigned char* p = line_ + pos_;
+        uint64_t m = 0;
+        for (int i = 0; i < kQuickChars; ++i) {
+            const int k = class_[p[i]];
+            if (k >= 0) {
+                m = (m << code_.bits) | static_cast<unsigned>(k);
+                continue;
+            }
+            if (i == 0 || m > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) break;
+            if (k == kPositive) {
+                value = static_cast<int32_t>(m);
+            } else if (k == kNegative) {
+                value = static_cast<int32_t>(0u - static_cast<uint32_t>(m));
+            } else {
+                break;
+            }
+            pos_ += i + 1;
+            return NumberStatus::value;
+        }
+    }
     uint64_t m = 0;
     bool started = false;
     const int bits = code_.bits;

@@ -83,6 +83,9 @@ private:
     bool record_value(int32_t& value);
 
     static constexpr size_t kChunk = 64 * 1024;
+    // Characters the quick read of a value looks at: six digits of up to 7
+    // bits and the terminator stay far inside 64 bits.
+    static constexpr int kQuickChars = 7;
     static constexpr int16_t kPositive = -1, kNegative = -2, kPad = -3, kOutside = -4;
 
     TextInput& in_;

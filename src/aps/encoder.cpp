@@ -1,5 +1,6 @@
 #include "aps/encoder.hpp"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -56,14 +57,28 @@ void Encoder::put_value(int32_t value) {
 }
 
 void Encoder::emit(int32_t value) {
-    uint32_t m = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    char d[5];
-    int n = 0;
-    if (m >> 18) d[n++] = static_cast<char>(kDigit0 + (m >> 18));
-    if (m >> 12) d[n++] = static_cast<char>(kDigit0 + ((m >> 12) & 63));
-    if (m >> 6) d[n++] = static_cast<char>(kDigit0 + ((m >> 6) & 63));
-    d[n++] = static_cast<char>(kDigit0 + (m & 63));
-    d[n++] = value < 0 ? kNegativeChar : kPositiveChar;
+    const uint32_t m = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    // The digits and the terminator gathered in one word, first character
+    // in the low byte, and stored at once where the line has room for them.
+    const int n = 2 + (m >= (1u << 6)) + (m >= (1u << 12)) + (m >= (1u << 18));
+    const auto digit = [](uint32_t d) { return static_cast<uint64_t>(static_cast<unsigned char>(kDigit0 + (d & 63))); };
+    const uint64_t all = digit(m >> 18) | digit(m >> 12) << 8 | digit(m >> 6) << 16 | digit(m) << 24 |
+                         static_cast<uint64_t>(static_cast<unsigned char>(value < 0 ? kNegativeChar : kPositiveChar))
+                             << 32;
+    const uint64_t word = all >> (8 * (5 - n));  // the leading zero digits dropped
+    if (column_ + n < kLineLength) {
+        // The buffer always has room past the line for the whole word.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p_, &word, sizeof word);
+        } else {
+            for (int i = 0; i < n; ++i) p_[i] = static_cast<char>(word >> (8 * i));
+        }
+        p_ += n;
+        column_ += n;
+        return;
+    }
+    char d[8];
+    for (int i = 0; i < n; ++i) d[i] = static_cast<char>(word >> (8 * i));
     put(d, n);
 }
 

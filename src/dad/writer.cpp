@@ -24,10 +24,21 @@ bool encode_record(std::string& out, int16_t opcode, int16_t count, std::span<co
     if (text.size() != static_cast<size_t>(want))
         return refuse("the record stores " + std::to_string(want) + " text bytes but " +
                       std::to_string(text.size()) + " are given");
-    out.reserve(out.size() + 4 + 4 * items.size() + text.size());
-    append_le16(out, opcode);
-    append_le16(out, count);
-    for (int32_t v : items) append_le32(out, v);
+    // The head and items made up in one piece and appended at once.
+    constexpr std::size_t kChunkItems = 64;
+    unsigned char bytes[4 + 4 * kChunkItems];
+    put_le16(bytes, opcode);
+    put_le16(bytes + 2, count);
+    std::size_t used = 4;
+    for (int32_t v : items) {
+        if (used == sizeof bytes) {
+            out.append(reinterpret_cast<const char*>(bytes), used);
+            used = 0;
+        }
+        put_le32(bytes + used, v);
+        used += 4;
+    }
+    out.append(reinterpret_cast<const char*>(bytes), used);
     out.append(text);
     return true;
 }

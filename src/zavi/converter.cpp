@@ -74,6 +74,7 @@ void Converter::note(std::string message) {
 }
 
 void Converter::check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
+    if (!fields.malformed() && !(all_required && fields.missing())) return;
     const std::string field = std::to_string(fields.failed_field());
     if (fields.malformed())
         note(std::string(code) + " record: field " + field + " is not a number; it and the fields after it read as 0");

@@ -1,5 +1,6 @@
 #include "zavi/field_scan.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -16,9 +17,6 @@ constexpr std::string_view kPadding = " 0 0 0 0 0\n";
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The text up to its first NUL.
-std::string_view c_string(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // The decimal exponent of a number that does not fit a double (mantissa
 // [m, m_end), exponent digits [e, e_end) with their sign), accurate enough to
@@ -41,12 +39,15 @@ int64_t magnitude_order(const char* m, const char* m_end, const char* e, const c
 
 }  // namespace
 
-FieldScan::FieldScan(std::string_view text, std::string_view tail) : text_(c_string(text)), tail_(tail) {}
+// The text ends at its first NUL: found where a field would start, or
+// ends a word (no number takes a NUL), so no search of the whole text is needed.
+FieldScan::FieldScan(std::string_view text, std::string_view tail) : text_(text), tail_(tail) {}
 
 bool FieldScan::start_field() {
     if (stopped_) return false;
     for (;;) {
         while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\0') text_ = text_.substr(0, pos_);
         if (pos_ < text_.size()) return true;
         if (tail_.empty()) break;
         text_ = tail_;
@@ -66,11 +67,14 @@ double FieldScan::real() {
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     const char* const mantissa = p;
+    // The digits are gathered as they are passed (used only when at most 15).
     std::size_t digits = 0;
-    while (p < end && is_digit(*p)) ++p, ++digits;
+    uint64_t n = 0;
+    int fraction = 0;
+    while (p < end && is_digit(*p)) n = n * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits;
     if (p < end && *p == '.') {
         ++p;
-        while (p < end && is_digit(*p)) ++p, ++digits;
+        while (p < end && is_digit(*p)) n = n * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits, ++fraction;
     }
     if (digits == 0) {
         fail();
@@ -93,6 +97,15 @@ double FieldScan::real() {
     pos_ = static_cast<std::size_t>(p - begin);
     ++converted_;
 
+    if (number_end == mantissa_end && digits <= 15) {
+        // At most 15 digits and no exponent: the digits as an integer and a
+        // power of ten are both exact doubles, so one division gives the
+        // correctly rounded value that strtod gives.
+        static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = static_cast<double>(n) / kTens[fraction];
+        return negative ? -v : v;
+    }
     double v = 0.0;
     const std::from_chars_result r = std::from_chars(mantissa, number_end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
@@ -128,7 +141,7 @@ int32_t FieldScan::integer() {
 std::string_view FieldScan::word_view() {
     if (!start_field()) return {};
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && !is_space(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '\0') ++pos_;
     ++converted_;
     return text_.substr(start, pos_ - start);
 }
@@ -149,7 +162,10 @@ std::string_view padded_body(std::string_view line) {
 }  // namespace
 
 FieldScan padded_fields(std::string_view line) {
-    const std::string_view body = padded_body(line);
+    // A NUL past the fourth character ends the text where the scanner meets
+    // it, so only the line end is searched for here.
+    std::string_view body = line.substr(0, std::min(line.find('\n'), line.size()));
+    if (const std::size_t nul = body.substr(0, 4).find('\0'); nul != std::string_view::npos) body = body.substr(0, nul);
     // The fields begin at the fifth character of body + padding.
     if (body.size() >= 4) return FieldScan(body.substr(4), kPadding);
     return FieldScan({}, kPadding.substr(4 - body.size()));

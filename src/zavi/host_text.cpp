@@ -1,6 +1,7 @@
 #include "zavi/host_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "zavi/field_scan.hpp"
@@ -18,6 +19,27 @@ void HostText::seek(HostPosition p) {
 
 bool HostText::at_end() { return !source_->ensure(1); }
 
+namespace {
+
+// The first line feed or NUL in [P, P + N), or nullptr: eight bytes at a
+// time, a byte being zero in X or in X ^ "\n\n..." found by the carry trick.
+const char* find_line_feed_or_nul(const char* p, std::size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    constexpr uint64_t kLineFeeds = kOnes * '\n';
+    const char* const end = p + n;
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        const uint64_t y = x ^ kLineFeeds;
+        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighs) break;
+    }
+    for (; p < end; ++p)
+        if (*p == '\n' || *p == '\0') return p;
+    return nullptr;
+}
+
+}  // namespace
+
 bool HostText::read_line(std::string& line) {
     line.clear();
     dad::ByteSource& src = *source_;
@@ -25,11 +47,16 @@ bool HostText::read_line(std::string& line) {
     const uint64_t start = src.tell();
     last_line_ = line_;
     // Whole runs of the buffer up to the line end; CR LF becomes LF.
+    bool nul = false;
     while (line.size() < kHostLineMax) {
         if (src.available() == 0 && !src.ensure(1)) break;
         const char* run = reinterpret_cast<const char*>(src.data());
         const std::size_t n = std::min(src.available(), kHostLineMax - line.size());
-        const char* end = static_cast<const char*>(std::memchr(run, '\n', n));
+        const char* end = find_line_feed_or_nul(run, n);
+        if (end && *end == '\0') {
+            nul = true;
+            end = static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(run + n - end)));
+        }
         const std::size_t take = end ? static_cast<std::size_t>(end - run) + 1 : n;
         line.append(run, take);
         src.skip(take);
@@ -45,7 +72,7 @@ bool HostText::read_line(std::string& line) {
             ++line_;
         }
     }
-    if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    if (nul) line.resize(line.find('\0'));
     if (start < comments_before_) {
         const std::size_t body = line.size() - (!line.empty() && line.back() == '\n' ? 1 : 0);
         for (std::size_t i = 0; i < body; ++i) line[i] = i < 3 ? "COM"[i] : ' ';

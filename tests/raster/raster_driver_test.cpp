@@ -212,6 +212,81 @@ TEST_F(RasterTest, LinesCrossStripBoundariesWithoutGapsOrDoubles) {
     }
 }
 
+// The page is recorded in bands along the paper and each strip reads only
+// its own band: the dots must be those of strips that each draw every line.
+// Lines end at and beyond band boundaries (and beyond the paper), a long
+// polyline crosses every band many times so that bands fill several blocks,
+// and a polyline keeps its starting pen attribute when the text flag
+// changes in its course.
+TEST_F(RasterTest, BandedRecordingPrintsWhatStripsDrawingEveryLineWould) {
+    struct Line {
+        int32_t x1, y1, x2, y2;
+        int16_t attribute;
+    };
+    for (int32_t strip_lines : {3, 8, 40}) {  // bands of 7, 3 and 1 strips
+        SCOPED_TRACE(::testing::Message() << "strip " << strip_lines);
+        ScratchDir sub;
+        Rig r;
+        RasterDriver& d = r.open("SIZE 600 64 NIBS 602 64 BYTES 8 STRIP " + std::to_string(strip_lines) +
+                                 " START 1 83 STOP 1 69\n");
+        std::vector<Line> lines;
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % n);
+        };
+        // Rows near the boundaries of strips and bands of every layout tried.
+        auto row = [&] { return next(2) ? next(640) : 20 * next(31) + next(3) - 1 + (next(2) ? 0 : 40); };
+        for (int i = 0; i < 3000; ++i) {
+            const int16_t pen = static_cast<int16_t>(1 + next(3));
+            d.select_pen(pen);
+            Line l{std::max(row(), 0), next(64), std::max(row(), 0), next(64), pen};
+            r.line(l.x1, l.y1, l.x2, l.y2);
+            lines.push_back(l);
+        }
+        d.select_pen(1);
+        d.move_to(0, 0);
+        int32_t x = 0, y = 0;
+        for (int i = 0; i < 17000; ++i) {  // more than a 64 KiB block in every band
+            const int32_t nx = (i % 2) ? next(40) : 560 + next(40), ny = next(64);
+            d.draw_to(nx, ny);
+            lines.push_back({x, y, nx, ny, 1});
+            x = nx;
+            y = ny;
+        }
+        d.select_pen(2);
+        d.move_to(10, 10);
+        x = 10;
+        y = 10;
+        for (int i = 0; i < 40; ++i) {
+            if (i == 20) r.flags.text = 1;
+            const int32_t nx = x + 15, ny = 10 + i % 2;
+            d.draw_to(nx, ny);
+            lines.push_back({x, y, nx, ny, 2});
+            x = nx;
+            y = ny;
+        }
+        d.end_page(kEndPageLast);
+        d.close_device();
+
+        std::string want = "S";
+        StripBuffer strip(strip_lines, 8);
+        strip.start_page();
+        for (bool more = true; more;) {
+            strip.next_strip();
+            more = false;
+            for (const Line& l : lines)
+                if (strip.draw(VectorLine{l.x1, l.y1, l.x2, l.y2, l.attribute})) more = true;
+            for (int32_t i = 0; i < strip_lines; ++i) want.append(reinterpret_cast<const char*>(strip.row(i)), 8);
+        }
+        want += "E";
+        const std::string got = read_file("raster.out");
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+    }
+}
+
 // ---- output line encodings -------------------------------------------------
 
 TEST(RasterEncoding, SixelAndColumnsOfLines) {

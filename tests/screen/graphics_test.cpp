@@ -206,3 +206,104 @@ TEST(ScreenGraphics, ClearEmptiesTheScreen) {
 
 }  // namespace
 }  // namespace tb::screen
+
+namespace tb::screen {
+namespace {
+
+// Every pixel and box byte through the graphics controller: write mode 2,
+// the bit mask, a read to load the latches, the colour written.
+class ControllerGraphics final : public ScreenGraphics {
+public:
+    ControllerGraphics() : fb_(video::Mode::vga_640x480) {}
+    video::Framebuffer& framebuffer() override { return fb_; }
+    video::PlanarFramebuffer& planar() { return fb_; }
+    void select_pen(int16_t pen) override { colour_ = PlanarGraphics::pen_colour(pen); }
+    void set_xor(bool on) override { fb_.set_gc_register(video::gc::kDataRotate, on ? video::gc::kXor : 0); }
+    void plot(int x, int y) override {
+        if (!fb_.contains(x, y)) return;
+        fb_.set_gc_register(video::gc::kMode, 2);
+        write(video::PlanarFramebuffer::byte_offset(x, y), video::PlanarFramebuffer::bit_mask(x));
+        end();
+    }
+    void horizontal_run(int x1, int x2, int y) override { fill_box(std::min(x1, x2), y, std::max(x1, x2), y); }
+    void fill_box(int x1, int y1, int x2, int y2) override {
+        x1 = std::max(x1, 0), y1 = std::max(y1, 0), x2 = std::min(x2, last_x()), y2 = std::min(y2, last_y());
+        if (x1 > x2 || y1 > y2) return;
+        fb_.set_gc_register(video::gc::kMode, 2);
+        for (int y = y1; y <= y2; ++y)
+            for (int b = x1 >> 3; b <= x2 >> 3; ++b) {
+                uint8_t mask = 0xFF;
+                if (b == x1 >> 3) mask &= static_cast<uint8_t>(0xFF >> (x1 & 7));
+                if (b == x2 >> 3) mask &= static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
+                write(video::PlanarFramebuffer::byte_offset(0, y) + static_cast<size_t>(b), mask);
+            }
+        end();
+    }
+    void clear() override { fb_.clear(); }
+
+private:
+    void write(size_t at, uint8_t mask) {
+        fb_.set_gc_register(video::gc::kBitMask, mask);
+        (void)fb_.read(static_cast<uint16_t>(at));
+        fb_.write(static_cast<uint16_t>(at), colour_);
+    }
+    void end() {
+        fb_.set_gc_register(video::gc::kMode, 0);
+        fb_.set_gc_register(video::gc::kBitMask, 0xFF);
+    }
+    video::PlanarFramebuffer fb_;
+    uint8_t colour_ = 15;
+};
+
+// The direct plane writes of lines, runs and boxes leave planes, latches and
+// registers exactly as the controller does, in replace mode over a picture
+// of other colours, in exclusive-or mode and with planes masked off; lines
+// with ends off the screen included.
+TEST(PlanarGraphics, DirectWritesEndAsTheControllerLeavesEverything) {
+    struct Setting {
+        bool exclusive_or;
+        uint8_t map_mask;
+    };
+    for (const Setting s : {Setting{false, 0x0F}, Setting{true, 0x0F}, Setting{false, 0x05}}) {
+        SCOPED_TRACE(::testing::Message() << "xor " << s.exclusive_or << " map mask " << int{s.map_mask});
+        PlanarGraphics fast(video::Mode::vga_640x480);
+        ControllerGraphics model;
+        uint32_t seed = 7;
+        auto next = [&seed](int lo, int hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+        };
+        for (int i = 0; i < 3000; ++i) {  // a picture of every colour under the primitives
+            const int x = next(0, 639), y = next(0, 479);
+            const auto c = static_cast<uint8_t>(next(0, 15));
+            fast.planar().put_pixel(x, y, c);
+            model.planar().put_pixel(x, y, c);
+        }
+        for (ScreenGraphics* g : {static_cast<ScreenGraphics*>(&fast), static_cast<ScreenGraphics*>(&model)}) {
+            g->set_xor(s.exclusive_or);
+        }
+        fast.planar().set_map_mask(s.map_mask);
+        model.planar().set_map_mask(s.map_mask);
+        for (int i = 0; i < 400; ++i) {
+            const int16_t pen = static_cast<int16_t>(next(0, 15));
+            const int kind = next(0, 3);
+            const int x1 = next(-20, 660), y1 = next(-20, 500);
+            const int x2 = kind == 1 ? x1 : next(-20, 660), y2 = kind == 2 ? y1 : next(-20, 500);
+            for (ScreenGraphics* g : {static_cast<ScreenGraphics*>(&fast), static_cast<ScreenGraphics*>(&model)}) {
+                g->select_pen(pen);
+                if (kind == 3)
+                    g->fill_box(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+                else
+                    draw_line(*g, x1, y1, x2, y2);
+            }
+            ASSERT_EQ(fast.planar().latches(), model.planar().latches()) << "primitive " << i;
+            for (uint8_t r = 0; r < video::gc::kRegisterCount; ++r)
+                ASSERT_EQ(fast.planar().gc_register(r), model.planar().gc_register(r)) << "register " << int{r};
+        }
+        for (int p = 0; p < video::PlanarFramebuffer::kPlanes; ++p)
+            EXPECT_TRUE(std::ranges::equal(fast.planar().plane(p), model.planar().plane(p))) << "plane " << p;
+    }
+}
+
+}  // namespace
+}  // namespace tb::screen

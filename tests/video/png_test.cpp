@@ -9,6 +9,7 @@
 
 #include "common/exit_request.hpp"
 #include "platform/video/cga_framebuffer.hpp"
+#include "platform/video/hercules_framebuffer.hpp"
 #include "platform/video/planar_framebuffer.hpp"
 #include "platform/video/png_file.hpp"
 #include "platform/video/png_presenter.hpp"
@@ -69,6 +70,29 @@ TEST_F(PngFiles, WrittenPictureReadsBackPixelForPixel) {
     EXPECT_EQ(back.at(639, 349), (Rgb{0xAA, 0, 0}));
     // Nothing is left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A framebuffer is written with its own palette, 4 bits a pixel, and reads
+// back as its RGB picture, every colour included.
+TEST_F(PngFiles, FramebufferIsWrittenPalettedAndReadsBackPixelForPixel) {
+    PlanarFramebuffer vga{Mode::vga_640x480};
+    CgaFramebuffer cga;
+    HerculesFramebuffer herc;
+    for (int i = 0; i < 640; ++i) vga.put_pixel(i, (i * 7) % 480, static_cast<uint8_t>(i % 16));
+    for (int i = 0; i < 320; ++i) cga.put_pixel(i, i % 200, static_cast<uint8_t>(i % 4));
+    for (int i = 0; i < 720; ++i) herc.put_pixel(i, i % 348, static_cast<uint8_t>(i % 3 != 0));
+    for (const Framebuffer* fb : std::initializer_list<const Framebuffer*>{&vga, &cga, &herc}) {
+        SCOPED_TRACE(fb->info().name);
+        const fs::path file = dir_ / "fb.png";
+        write_png(*fb, file);
+        std::ifstream in(file, std::ios::binary);
+        std::string head(26, '\0');
+        in.read(head.data(), 26);
+        EXPECT_EQ(head.substr(12, 4), "IHDR");
+        EXPECT_EQ(head[24], 4);  // bit depth
+        EXPECT_EQ(head[25], 3);  // colour type: palette
+        EXPECT_EQ(read_png(file), fb->to_rgb());
+    }
 }
 
 TEST_F(PngFiles, WriteFailureNamesTheFileAndLeavesNothing) {

@@ -1,6 +1,8 @@
 // Host lines, fields and the look-ahead searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,6 +83,26 @@ TEST(ZaviHostText, LinesPiecesAndPositions) {
     ASSERT_TRUE(h.read_line(line));
     EXPECT_EQ(line, "b\n");
     EXPECT_EQ(h.last_line(), 2);
+}
+
+// A line is its text up to its first NUL, wherever the NUL lies (inside or
+// past the first eight bytes, in the first or the second piece of a long
+// line); the line still ends at its line feed, and the next line follows.
+TEST(ZaviHostText, LineEndsAtItsFirstNul) {
+    for (std::size_t at : {0u, 1u, 7u, 8u, 9u, 16u, 200u, 254u, 260u}) {
+        SCOPED_TRACE(at);
+        std::string text(270, 'x');
+        text[at] = '\0';
+        text += "\nnext\n";
+        HostText h(text);
+        std::string line;
+        ASSERT_TRUE(h.read_line(line));
+        EXPECT_EQ(line, std::string(std::min<std::size_t>(at, 255), 'x'));
+        ASSERT_TRUE(h.read_line(line));  // the rest of the long line, a piece of its own
+        EXPECT_EQ(line, at >= 255 ? std::string(at - 255, 'x') : std::string(15, 'x') + "\n");
+        ASSERT_TRUE(h.read_line(line));
+        EXPECT_EQ(line, "next\n");
+    }
 }
 
 TEST(ZaviHostText, LookAheadSearches) {

@@ -67,6 +67,7 @@ void RasterDriver::open_device() {
     if (cfg_.roll) ctx_.settings.placement = roll_placement(ctx_.settings.placement, ctx_.desc.orientation);
 
     strip_ = std::make_unique<StripBuffer>(cfg_.strip_lines, cfg_.line_bytes);
+    writer_.set_layout(strip_->strip_lines(), static_cast<int32_t>(cfg_.dots_x) + 1);
     ctx_.desc.solid_fill_spacing = 1;
     ctx_.desc.hatch_base_spacing = clamp_to_int32(std::trunc(cfg_.dots_y * 75.0 / cfg_.size_y));
 

@@ -42,12 +42,6 @@ bool StripBuffer::dot(int32_t row, int32_t y) const {
     return (b & (0x80 >> (y % 8))) != 0;
 }
 
-void StripBuffer::set(int32_t row, int32_t y) {
-    if (row < 0 || row > strip_lines_ || y < 0 || y >= 8 * static_cast<int32_t>(line_bytes_)) return;
-    bits_[static_cast<std::size_t>(row) * line_bytes_ + static_cast<std::size_t>(y / 8)] |=
-        static_cast<uint8_t>(0x80 >> (y % 8));
-}
-
 // Rows r1 <= r2. A line within one row sets the span between its dots, a
 // line along one dot sets it in every row between its ends, any other is
 // drawn by Bresenham's algorithm, one dot per step along its longer axis.

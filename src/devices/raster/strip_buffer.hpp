@@ -35,7 +35,14 @@ public:
     const uint8_t* row(int32_t r) const { return bits_.data() + static_cast<std::size_t>(r) * line_bytes_; }
 
 private:
-    void set(int32_t row, int32_t y);
+    // Dots off the strip are skipped. Inline: the lines set every dot through it.
+    void set(int32_t row, int32_t y) {
+        if (static_cast<uint32_t>(row) > static_cast<uint32_t>(strip_lines_) ||
+            static_cast<uint32_t>(y) >= 8u * line_bytes_)
+            return;
+        bits_[static_cast<std::size_t>(row) * line_bytes_ + static_cast<std::size_t>(y) / 8] |=
+            static_cast<uint8_t>(0x80 >> (y % 8));
+    }
     void draw_dots(int32_t r1, int32_t y1, int32_t r2, int32_t y2, int32_t dr, int32_t dy);
 
     int32_t strip_lines_;

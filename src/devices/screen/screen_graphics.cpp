@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "devices/screen/screen_adapter.hpp"
@@ -21,7 +22,8 @@ void ScreenGraphics::vertical_run(int x, int y1, int y2) {
     for (int y = y1; y <= y2; ++y) plot(x, y);
 }
 
-void draw_line(ScreenGraphics& g, int x1, int y1, int x2, int y2) {
+void ScreenGraphics::line(int x1, int y1, int x2, int y2) {
+    ScreenGraphics& g = *this;
     if (y1 == y2) {
         g.horizontal_run(x1, x2, y1);
         return;
@@ -129,9 +131,110 @@ void PlanarGraphics::plot(int x, int y) {
     end_primitive();
 }
 
+bool PlanarGraphics::direct() const {
+    return fb_.gc_register(gc::kDataRotate) == gc::kReplace && fb_.map_mask() == 0x0F;
+}
+
+namespace {
+
+// The four plane bytes of one offset as one word (PlanarFramebuffer::cells):
+// what the pen colour puts into them where MASK selects.
+struct CellWriter {
+    uint8_t* cells;
+    uint32_t colour;  // per plane all bits or none, as the planes lie in a word
+
+    CellWriter(PlanarFramebuffer& fb, uint8_t pen_colour) : cells(fb.cells()) {
+        uint8_t bytes[PlanarFramebuffer::kPlanes];
+        for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) bytes[p] = (pen_colour >> p) & 1 ? 0xFF : 0x00;
+        std::memcpy(&colour, bytes, sizeof colour);
+    }
+    void put(size_t offset, uint8_t mask) const {
+        uint8_t* cell = cells + offset * PlanarFramebuffer::kPlanes;
+        const uint32_t m = mask * 0x01010101u;
+        uint32_t word;
+        std::memcpy(&word, cell, sizeof word);
+        word = (word & ~m) | (colour & m);
+        std::memcpy(cell, &word, sizeof word);
+    }
+    // Every pixel of the bytes at offsets FIRST .. LAST - 1.
+    void fill(size_t first, size_t last) const {
+        for (size_t o = first; o < last; ++o) std::memcpy(cells + o * PlanarFramebuffer::kPlanes, &colour, sizeof colour);
+    }
+};
+
+}  // namespace
+
 void PlanarGraphics::horizontal_run(int x1, int x2, int y) {
     if (x1 > x2) std::swap(x1, x2);
     fill_box(x1, y, x2, y);
+}
+
+void PlanarGraphics::vertical_run(int x, int y1, int y2) {
+    if (y1 > y2) std::swap(y1, y2);
+    if (!direct() || x < 0 || x > last_x()) {
+        ScreenGraphics::vertical_run(x, y1, y2);
+        return;
+    }
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, last_y());
+    if (y1 > y2) return;
+    const uint8_t mask = PlanarFramebuffer::bit_mask(x);
+    const CellWriter w(fb_, colour_);
+    for (int y = y1; y < y2; ++y) w.put(PlanarFramebuffer::byte_offset(x, y), mask);
+    plot(x, y2);
+}
+
+void PlanarGraphics::line(int x1, int y1, int x2, int y2) {
+    const bool inside = fb_.contains(x1, y1) && fb_.contains(x2, y2);
+    if (y1 == y2 || x1 == x2 || !inside || !direct()) {
+        ScreenGraphics::line(x1, y1, x2, y2);
+        return;
+    }
+    // The pixels of ScreenGraphics::line, all on the screen since both ends
+    // are, but the last one; the pixels of one byte written at once.
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const CellWriter w(fb_, colour_);
+    const int dx = x2 - x1;
+    const int dy = std::abs(y2 - y1);
+    const int sy = y2 > y1 ? 1 : -1;
+    const ptrdiff_t row_step = sy * PlanarFramebuffer::kBytesPerRow;
+    int e = 0;
+    int x = x1, y = y1;
+    ptrdiff_t row = static_cast<ptrdiff_t>(PlanarFramebuffer::byte_offset(0, y));
+    if (dx >= dy) {
+        uint8_t mask = 0;
+        for (int i = 0; i < dx; ++i) {
+            mask |= PlanarFramebuffer::bit_mask(x);
+            ++x;
+            e += 2 * dy;
+            const bool step = e >= dx;
+            if (step || (x & 7) == 0) {
+                w.put(static_cast<size_t>(row + ((x - 1) >> 3)), mask);
+                mask = 0;
+            }
+            if (step) {
+                y += sy;
+                row += row_step;
+                e -= 2 * dx;
+            }
+        }
+        if (mask) w.put(static_cast<size_t>(row + (x >> 3)), mask);
+    } else {
+        for (int i = 0; i < dy; ++i) {
+            w.put(static_cast<size_t>(row + (x >> 3)), PlanarFramebuffer::bit_mask(x));
+            y += sy;
+            row += row_step;
+            e += 2 * dx;
+            if (e >= dy) {
+                ++x;
+                e -= 2 * dy;
+            }
+        }
+    }
+    plot(x, y);
 }
 
 void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
@@ -144,24 +247,33 @@ void PlanarGraphics::fill_box(int x1, int y1, int x2, int y2) {
     const auto left_mask = static_cast<uint8_t>(0xFF >> (x1 & 7));
     const auto right_mask = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
     fb_.set_gc_register(gc::kMode, 2);
+    const bool fast = direct();
     for (int y = y1; y <= y2; ++y) {
         const size_t row = PlanarFramebuffer::byte_offset(0, y);
         if (first_byte == last_byte) {
             write_masked(row + first_byte, static_cast<uint8_t>(left_mask & right_mask));
             continue;
         }
+        if (fast && y < y2) {
+            const CellWriter w(fb_, colour_);
+            w.put(row + first_byte, left_mask);
+            w.fill(row + first_byte + 1, row + last_byte);
+            w.put(row + last_byte, right_mask);
+            continue;
+        }
         write_masked(row + first_byte, left_mask);
-        for (int b = first_byte + 1; b < last_byte; ++b) write_masked(row + b, 0xFF);
+        if (fast) {
+            CellWriter(fb_, colour_).fill(row + first_byte + 1, row + last_byte);
+        } else {
+            for (int b = first_byte + 1; b < last_byte; ++b) write_masked(row + b, 0xFF);
+        }
         write_masked(row + last_byte, right_mask);
     }
     end_primitive();
 }
 
 void PlanarGraphics::clear() {
-    for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) {
-        auto plane = fb_.plane(p);
-        std::fill_n(plane.begin(), fb_.page_size(), uint8_t{0});
-    }
+    std::fill_n(fb_.cells(), fb_.page_size() * PlanarFramebuffer::kPlanes, uint8_t{0});
 }
 
 std::unique_ptr<ScreenGraphics> make_screen_graphics(int adapter_kind) {

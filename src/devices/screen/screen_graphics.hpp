@@ -25,6 +25,8 @@ public:
     virtual void plot(int x, int y) = 0;
     virtual void horizontal_run(int x1, int x2, int y);
     virtual void vertical_run(int x, int y1, int y2);
+    // A line with both ends included (draw_line), pixel by pixel through plot().
+    virtual void line(int x1, int y1, int x2, int y2);
     // x1 <= x2, y1 <= y2. Only EGA and VGA fill; the others do nothing.
     virtual void fill_box(int x1, int y1, int x2, int y2) { (void)x1, (void)y1, (void)x2, (void)y2; }
     // The whole visible screen to colour 0.
@@ -36,7 +38,7 @@ public:
 
 // A line with both ends included: a run when the ends share y or x, else
 // the Bresenham line from the end with the smaller x.
-void draw_line(ScreenGraphics& g, int x1, int y1, int x2, int y2);
+inline void draw_line(ScreenGraphics& g, int x1, int y1, int x2, int y2) { g.line(x1, y1, x2, y2); }
 
 // CGA mode 4: the pen is a byte pattern written under the pixel mask.
 class CgaGraphics final : public ScreenGraphics {
@@ -76,6 +78,13 @@ private:
 // EGA mode 0x10 and VGA mode 0x12: pixels are written through the graphics
 // controller in write mode 2, selected by the bit mask after a read that
 // loads the latches; exclusive-or is the data rotate register's function.
+//
+// What lines and boxes do most, replacing pixels with the pen colour in all
+// four planes, goes straight to the planes a byte at a time, the pixels of
+// one byte gathered into one mask; the last pixel of each primitive still
+// goes through the controller, so registers and latches end as they would.
+// Any other controller state (exclusive-or, planes masked off) takes the
+// controller for every pixel.
 class PlanarGraphics final : public ScreenGraphics {
 public:
     // Pen 0..15 to the palette index: 0, 15, 12, 9, 2, 14, 13, 11, 10, 8, 5, 3, 4, 7, 1, 6.
@@ -89,6 +98,8 @@ public:
     void set_xor(bool on) override;
     void plot(int x, int y) override;
     void horizontal_run(int x1, int x2, int y) override;
+    void vertical_run(int x, int y1, int y2) override;
+    void line(int x1, int y1, int x2, int y2) override;
     void fill_box(int x1, int y1, int x2, int y2) override;
     void clear() override;
 
@@ -99,6 +110,8 @@ private:
     void write_masked(size_t offset, uint8_t mask);
     // Back to write mode 0 and the full bit mask, as after every primitive.
     void end_primitive();
+    // Replace mode with every plane enabled: the direct way is exact.
+    bool direct() const;
 
     video::PlanarFramebuffer fb_;
     uint8_t colour_ = 15;

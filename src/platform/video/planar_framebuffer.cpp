@@ -19,8 +19,7 @@ uint8_t expand_bit(uint8_t value, int bit) { return (value >> bit) & 1 ? 0xFF : 
 PlanarFramebuffer::PlanarFramebuffer(Mode mode) : Framebuffer(mode) {
     if (mode != Mode::ega_640x350 && mode != Mode::vga_640x480)
         throw std::invalid_argument("PlanarFramebuffer: not a 16-colour planar mode");
-    for (auto& p : planes_)
-        p.assign(kPlaneSize, 0);
+    bytes_.assign(kPlaneSize * kPlanes, 0);
     reset_registers();
 }
 
@@ -43,7 +42,7 @@ uint8_t PlanarFramebuffer::gc_register(uint8_t index) const {
 
 uint8_t PlanarFramebuffer::read(uint16_t offset) {
     for (int p = 0; p < kPlanes; ++p)
-        latches_[p] = planes_[p][offset];
+        latches_[p] = at(p, offset);
     if ((gc_[gc::kMode] & 0x08) == 0)
         return latches_[gc_[gc::kReadMapSelect] & 3];
     // Read mode 1: a bit is set where the pixel's colour matches the colour
@@ -85,7 +84,7 @@ void PlanarFramebuffer::write(uint16_t offset, uint8_t data) {
             source = (gc_[gc::kEnableSetReset] >> p) & 1 ? expand_bit(gc_[gc::kSetReset], p) : rotated;
             break;
         case 1:
-            planes_[p][offset] = latch;  // the latches as they are: no function, no mask
+            at(p, offset) = latch;  // the latches as they are: no function, no mask
             continue;
         case 2:
             source = expand_bit(data, p);
@@ -95,18 +94,18 @@ void PlanarFramebuffer::write(uint16_t offset, uint8_t data) {
             break;
         }
         const uint8_t result = combine(source, latch);
-        planes_[p][offset] = static_cast<uint8_t>((result & mask) | (latch & ~mask));
+        at(p, offset) = static_cast<uint8_t>((result & mask) | (latch & ~mask));
     }
 }
 
 uint8_t PlanarFramebuffer::pixel(int x, int y) const {
     if (!contains(x, y))
         return 0;
-    const size_t at = byte_offset(x, y);
+    const size_t offset = byte_offset(x, y);
     const uint8_t bit = bit_mask(x);
     uint8_t colour = 0;
     for (int p = 0; p < kPlanes; ++p) {
-        if (planes_[p][at] & bit)
+        if (at(p, offset) & bit)
             colour |= static_cast<uint8_t>(1 << p);
     }
     return colour;
@@ -115,10 +114,10 @@ uint8_t PlanarFramebuffer::pixel(int x, int y) const {
 void PlanarFramebuffer::put_pixel(int x, int y, uint8_t colour) {
     if (!contains(x, y))
         return;
-    const size_t at = byte_offset(x, y);
+    const size_t offset = byte_offset(x, y);
     const uint8_t bit = bit_mask(x);
     for (int p = 0; p < kPlanes; ++p) {
-        uint8_t& byte = planes_[p][at];
+        uint8_t& byte = at(p, offset);
         byte = static_cast<uint8_t>((colour >> p) & 1 ? byte | bit : byte & ~bit);
     }
 }
@@ -126,8 +125,9 @@ void PlanarFramebuffer::put_pixel(int x, int y, uint8_t colour) {
 void PlanarFramebuffer::row_colours(int y, uint8_t* out) const {
     const size_t start = byte_offset(0, y);
     for (int b = 0; b < kBytesPerRow; ++b) {
-        const uint8_t p0 = planes_[0][start + b], p1 = planes_[1][start + b];
-        const uint8_t p2 = planes_[2][start + b], p3 = planes_[3][start + b];
+        const size_t offset = start + static_cast<size_t>(b);
+        const uint8_t p0 = at(0, offset), p1 = at(1, offset);
+        const uint8_t p2 = at(2, offset), p3 = at(3, offset);
         for (int bit = 7; bit >= 0; --bit) {
             *out++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
                                           (((p3 >> bit) & 1) << 3));
@@ -136,8 +136,7 @@ void PlanarFramebuffer::row_colours(int y, uint8_t* out) const {
 }
 
 void PlanarFramebuffer::clear() {
-    for (auto& p : planes_)
-        std::fill(p.begin(), p.end(), uint8_t{0});
+    std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});
 }
 
 }  // namespace tb::video

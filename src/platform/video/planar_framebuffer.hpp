@@ -12,7 +12,9 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <compare>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -38,6 +40,55 @@ constexpr uint8_t kAnd = 0x08;
 constexpr uint8_t kOr = 0x10;
 constexpr uint8_t kXor = 0x18;
 }  // namespace gc
+
+// One plane of the video memory: its 64 KB as a random-access range. The
+// planes are kept interleaved, the four bytes of one offset side by side, so
+// that a pixel's colour is one memory word (see PlanarFramebuffer::cells).
+template <class Byte>
+class PlaneView {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = uint8_t;
+        using difference_type = std::ptrdiff_t;
+        using reference = Byte&;
+        using pointer = Byte*;
+
+        iterator() = default;
+        explicit iterator(Byte* p) : p_(p) {}
+        Byte& operator*() const { return *p_; }
+        Byte& operator[](difference_type n) const { return p_[n * kStride]; }
+        iterator& operator++() { return p_ += kStride, *this; }
+        iterator operator++(int) { iterator t = *this; ++*this; return t; }
+        iterator& operator--() { return p_ -= kStride, *this; }
+        iterator operator--(int) { iterator t = *this; --*this; return t; }
+        iterator& operator+=(difference_type n) { return p_ += n * kStride, *this; }
+        iterator& operator-=(difference_type n) { return p_ -= n * kStride, *this; }
+        friend iterator operator+(iterator i, difference_type n) { return i += n; }
+        friend iterator operator+(difference_type n, iterator i) { return i += n; }
+        friend iterator operator-(iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(iterator a, iterator b) { return (a.p_ - b.p_) / kStride; }
+        friend bool operator==(iterator a, iterator b) { return a.p_ == b.p_; }
+        friend auto operator<=>(iterator a, iterator b) { return a.p_ <=> b.p_; }
+
+    private:
+        Byte* p_ = nullptr;
+    };
+
+    static constexpr std::ptrdiff_t kStride = 4;
+    static constexpr size_t kSize = 0x10000;
+
+    explicit PlaneView(Byte* first) : first_(first) {}
+    Byte& operator[](size_t offset) const { return first_[offset * kStride]; }
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(first_ + kSize * kStride); }
+    static constexpr size_t size() { return kSize; }
+
+private:
+    Byte* first_;
+};
 
 class PlanarFramebuffer final : public Framebuffer {
 public:
@@ -70,10 +121,14 @@ public:
     void reset_registers();
 
     // The planes as they stand, for tests and for saving and restoring blocks.
-    std::span<uint8_t, kPlaneSize> plane(int p) { return std::span<uint8_t, kPlaneSize>(planes_[p]); }
-    std::span<const uint8_t, kPlaneSize> plane(int p) const {
-        return std::span<const uint8_t, kPlaneSize>(planes_[p]);
-    }
+    PlaneView<uint8_t> plane(int p) { return PlaneView<uint8_t>(bytes_.data() + p); }
+    PlaneView<const uint8_t> plane(int p) const { return PlaneView<const uint8_t>(bytes_.data() + p); }
+
+    // The memory as it is kept: for each offset the bytes of planes 0..3 in
+    // turn (4 * kPlaneSize bytes), so the four plane bytes of an offset read
+    // and write as one little-endian 32-bit word, plane p in bits 8p..8p+7.
+    uint8_t* cells() { return bytes_.data(); }
+    const uint8_t* cells() const { return bytes_.data(); }
 
     uint8_t pixel(int x, int y) const override;
     void put_pixel(int x, int y, uint8_t colour) override;
@@ -84,7 +139,10 @@ public:
 private:
     uint8_t combine(uint8_t source, uint8_t latch) const;
 
-    std::array<std::vector<uint8_t>, kPlanes> planes_;
+    uint8_t& at(int p, size_t offset) { return bytes_[offset * kPlanes + static_cast<size_t>(p)]; }
+    uint8_t at(int p, size_t offset) const { return bytes_[offset * kPlanes + static_cast<size_t>(p)]; }
+
+    std::vector<uint8_t> bytes_;
     std::array<uint8_t, gc::kRegisterCount> gc_{};
     std::array<uint8_t, kPlanes> latches_{};
     uint8_t map_mask_ = 0x0F;

@@ -2,10 +2,15 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/exit_request.hpp"
 #include "common/replacement_file.hpp"
@@ -16,26 +21,123 @@ namespace {
 
 std::string errno_text() { return std::strerror(errno); }
 
+// What the encoder needs of a picture: its size, its colours (none: RGB
+// rows) and each row as PNG wants it.
+struct PngSource {
+    int width = 0, height = 0;
+    int bit_depth = 8;
+    std::span<const Rgb> palette;  // empty: RGB
+    std::function<void(int y, uint8_t* row)> row;
+    std::size_t row_bytes() const {
+        return palette.empty() ? static_cast<std::size_t>(width) * 3
+                               : (static_cast<std::size_t>(width) * static_cast<std::size_t>(bit_depth) + 7) / 8;
+    }
+};
+
+struct PngSink {
+    std::string* out;
+    const char* error = nullptr;
+};
+
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    sink->out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void no_flush(png_structp) {}
+
+void on_error(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    sink->error = message;
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+// libpng reports errors by a long jump back here, so this frame and the
+// ones it jumps over hold nothing that needs a destructor.
+const char* encode_rows(const PngSource& src, png_colorp colours, int colour_count, png_bytep row, PngSink& sink) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+    if (!png) return "out of memory";
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return "out of memory";
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return sink.error ? sink.error : "encoding failed";
+    }
+    png_set_write_fn(png, &sink, append_bytes, no_flush);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(src.width), static_cast<png_uint_32>(src.height), src.bit_depth,
+                 colour_count > 0 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (colour_count > 0) png_set_PLTE(png, info, colours, colour_count);
+    png_write_info(png, info);
+    for (int y = 0; y < src.height; ++y) {
+        src.row(y, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return nullptr;
+}
+
+std::string encode(const PngSource& src, const std::string& name) {
+    std::vector<png_color> colours;
+    for (const Rgb& c : src.palette) colours.push_back(png_color{c.r, c.g, c.b});
+    std::vector<png_byte> row(src.row_bytes());
+    std::string bytes;
+    PngSink sink{&bytes};
+    if (const char* error = encode_rows(src, colours.data(), static_cast<int>(colours.size()), row.data(), sink))
+        throw Error("cannot encode " + name + ": " + error);
+    return bytes;
+}
+
+void store(const std::string& bytes, const std::filesystem::path& path) {
+    if (!replace_file(path.string(), bytes)) throw Error("cannot write " + path.string() + ": " + errno_text());
+}
+
 }  // namespace
 
+std::string encode_png(const Framebuffer& fb, const std::string& name) {
+    PngSource src;
+    src.width = fb.width();
+    src.height = fb.height();
+    src.palette = fb.palette();
+    if (src.palette.size() > 256) src.palette = src.palette.first(256);
+    src.bit_depth = src.palette.size() <= 16 ? 4 : 8;
+    std::vector<uint8_t> colours(static_cast<std::size_t>(src.width));
+    // An index past the palette shows as to_rgb() shows it.
+    const std::size_t count = src.palette.size();
+    auto index = [count](uint8_t c) { return static_cast<uint8_t>(c < count ? c : c % count); };
+    src.row = [&](int y, uint8_t* out) {
+        fb.row_colours(y, colours.data());
+        const std::size_t n = colours.size();
+        if (src.bit_depth == 8) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = index(colours[i]);
+            return;
+        }
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            out[i / 2] = static_cast<uint8_t>(index(colours[i]) << 4 | index(colours[i + 1]));
+        if (n % 2) out[n / 2] = static_cast<uint8_t>(index(colours[n - 1]) << 4);
+    };
+    return encode(src, name);
+}
+
+void write_png(const Framebuffer& fb, const std::filesystem::path& path) { store(encode_png(fb, path.string()), path); }
+
 void write_png(const RgbImage& image, const std::filesystem::path& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(png, size, 0, image.rgb.data(), 0, nullptr))
-        throw Error("cannot encode " + path.string() + ": " + png.message);
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr))
-        throw Error("cannot encode " + path.string() + ": " + png.message);
-    bytes.resize(size);
-
-    // Written under a temporary name and renamed into place: a viewer never
-    // sees half a picture.
-    if (!replace_file(path.string(), bytes)) throw Error("cannot write " + path.string() + ": " + errno_text());
+    PngSource src;
+    src.width = image.width;
+    src.height = image.height;
+    src.row = [&](int y, uint8_t* out) {
+        const std::size_t n = src.row_bytes();
+        std::copy_n(image.rgb.data() + static_cast<std::size_t>(y) * n, n, out);
+    };
+    store(encode(src, path.string()), path);
 }
 
 RgbImage read_png(const std::filesystem::path& path) {

@@ -47,10 +47,12 @@ Key PngPresenter::wait_key() {
             if (ec)
                 throw Error("cannot make the directory " + dir_.string() + ": " + ec.message());
         }
+        // The exact grid is encoded straight from the framebuffer with its
+        // palette; the display's shape needs the rows repeated first.
         if (shape_ == PictureShape::display)
             write_png(to_display_shape(shown_->to_rgb(), shown_->info().aspect_w, shown_->info().aspect_h), path);
         else
-            write_png(shown_->to_rgb(), path);
+            write_png(*shown_, path);
         ++written_;
         const std::string line = "Screen saved: " + path.string() + "\n";
         if (report_) {
