@@ -104,11 +104,26 @@ inline std::string standard_job(int plotter) {
     return job;
 }
 
+// A plot of two pages of one line each for PLOTTER, for devices where every
+// byte costs time.
+inline std::string two_line_job(int plotter) {
+    const std::string source = "1000 23 " + std::to_string(plotter) +
+                               " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                               "17 1 1\n21 2 4000 2800\n11 1 1\n1 4 100 100 3900 2700\n29 1 0\n"
+                               "17 1 2\n21 2 4000 2800\n11 1 2\n1 4 3900 100 100 2700\n29 1 1\n";
+    std::string job;
+    dad::AssembleError error;
+    if (!dad::assemble(source, job, error)) std::abort();
+    return job;
+}
+
 // Writes the standard files into the scratch directory (on the first call).
 inline void enter_plot_directory() {
     if (!enter_scratch_directory("plot")) return;
     write_text("tb-plot.cfg", "3\n2 5 0 dev.cfg\n3 5 0 dev.cfg\n5 5 0 dev.cfg\n");
-    write_text(kDeviceConfig, "");
+    // What each of the three drivers needs; each skips the others' words.
+    write_text(kDeviceConfig,
+               "PENS 8\nPAGE AUTOFEED\nP1-P2 0 0 16640 10720\nSIZE 280 195\nNIBS 1100 768\nSTRIP 64\nBYTES 96\nEND\n");
     write_text("tb-plot.lib", small_library_file());
     write_text("tb-plot.fnt", small_font_file());
     write_text("tb-plot.dat", small_symbol_file());

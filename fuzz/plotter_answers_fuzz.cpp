@@ -1,6 +1,6 @@
 // Arbitrary bytes as what an HP-GL plotter on com1 says: its answers to the
 // OI, OO, OP and OA queries and any XON/XOFF in between, while tb-plot
-// plots a job of two pages. The first byte chooses the device
+// plots two pages of a line each. The first byte chooses the device
 // configuration: none (the model is asked for), pen-down paging, long-axis
 // mode or automatic feed, none of them with scaling points, so that every
 // query is made.
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
 
     tb::fuzz::plot_job(
-        tb::fuzz::standard_job(tb::fuzz::kHpglPlotter),
+        tb::fuzz::two_line_job(tb::fuzz::kHpglPlotter),
         [&](int, tb::DeviceContext ctx) -> std::unique_ptr<tb::DeviceDriver> {
             tb::HpglOptions options;
             options.port.second = std::chrono::milliseconds(0);
