@@ -6,7 +6,13 @@
 // sanitizer report.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 
 #include <cmath>
 #include <cstdint>
@@ -117,9 +123,18 @@ inline std::string two_line_job(int plotter) {
     return job;
 }
 
+// No file of a run grows beyond this: a write past it fails as on a full
+// disk, and the run is a finding (a small input must not make a plot this big).
+inline constexpr rlim_t kMaxOutputBytes = rlim_t{64} << 20;
+
 // Writes the standard files into the scratch directory (on the first call).
 inline void enter_plot_directory() {
     if (!enter_scratch_directory("plot")) return;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
+    limit.rlim_cur = std::min(limit.rlim_max, kMaxOutputBytes);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
     write_text("tb-plot.cfg", "3\n2 5 0 dev.cfg\n3 5 0 dev.cfg\n5 5 0 dev.cfg\n");
     // What each of the three drivers needs; each skips the others' words.
     write_text(kDeviceConfig,
@@ -192,6 +207,15 @@ inline void plot_job(std::string_view job, const DriverMaker& make = make_driver
     ::close(in_fd);
     ::close(out_fd);
     if (status < 0 || status > 2) std::abort();
+    for (const auto& f : std::filesystem::directory_iterator(".")) {
+        std::error_code ec;
+        if (f.is_regular_file(ec) && f.file_size(ec) >= kMaxOutputBytes) {
+            std::fprintf(stderr, "%s grew to the %llu-byte limit\n", f.path().c_str(),
+                         static_cast<unsigned long long>(kMaxOutputBytes));
+            remove_scratch_directory();  // abort runs no exit handlers
+            std::abort();
+        }
+    }
 }
 
 // Arbitrary bytes as the file NAME, used for the standard plot on PLOTTER.
