@@ -2,7 +2,9 @@
 # Runs fuzz targets for a set time each, starting from their committed corpora.
 #   run-fuzz.sh BUILD [SECONDS [NAME...]]
 # Without names every target of BUILD runs. FUZZ_JOBS targets run at once
-# (default 1), each on one core. New interesting inputs go to
+# (default 1), each on one core; FUZZ_FLAGS adds libFuzzer flags (say
+# "-fork=1 -ignore_crashes=1 -ignore_timeouts=1" to go on past a known
+# finding). New interesting inputs go to
 # BUILD/corpus-new/NAME (merge them by hand), findings to BUILD/findings/NAME,
 # each target's log to BUILD/fuzz-logs/NAME.log; the last status line of
 # every log is printed at the end.
@@ -30,7 +32,8 @@ run_one() {
     [ -f "$top/fuzz/$name.dict" ] && dict="-dict=$top/fuzz/$name.dict"
     echo "== fuzz $name for ${seconds}s"
     (cd "$build/fuzz" && "./fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$found/" $dict "$new" "$top/fuzz/corpus/$name" \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$found/" ${FUZZ_FLAGS:-} $dict \
+        "$new" "$top/fuzz/corpus/$name" \
         >"$build/fuzz-logs/$name.log" 2>&1) || echo "== fuzz $name: FINDING (see $build/fuzz-logs/$name.log)"
 }
 
@@ -47,5 +50,7 @@ wait
 
 for name in $names; do
     line=$(grep -E '^#[0-9]+' "$build/fuzz-logs/$name.log" | tail -1 || true)
+    finds=$(ls "$build/findings/$name" | wc -l)
+    line="$line; findings: $finds"
     echo "$name: $line"
 done
