@@ -6,8 +6,8 @@
 # "-fork=1 -ignore_crashes=1 -ignore_timeouts=1" to go on past a known
 # finding). New interesting inputs go to
 # BUILD/corpus-new/NAME (merge them by hand), findings to BUILD/findings/NAME,
-# each target's log to BUILD/fuzz-logs/NAME.log; the last status line of
-# every log is printed at the end.
+# each target's log to BUILD/fuzz-logs/NAME.log (its CPU time to NAME.cpu);
+# the last status line of every log is printed at the end.
 set -eu
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
@@ -31,7 +31,10 @@ run_one() {
     dict=""
     [ -f "$top/fuzz/$name.dict" ] && dict="-dict=$top/fuzz/$name.dict"
     echo "== fuzz $name for ${seconds}s"
-    (cd "$build/fuzz" && "./fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
+    # CPU seconds (user + system) of the run, where /usr/bin/time is there.
+    timer=""
+    [ -x /usr/bin/time ] && timer="/usr/bin/time -o $build/fuzz-logs/$name.cpu -f %U+%S"
+    (cd "$build/fuzz" && $timer "./fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$found/" ${FUZZ_FLAGS:-} $dict \
         "$new" "$top/fuzz/corpus/$name" \
         >"$build/fuzz-logs/$name.log" 2>&1) || echo "== fuzz $name: FINDING (see $build/fuzz-logs/$name.log)"
@@ -51,6 +54,7 @@ wait
 for name in $names; do
     line=$(grep -E '^#[0-9]+' "$build/fuzz-logs/$name.log" | tail -1 || true)
     finds=$(ls "$build/findings/$name" | wc -l)
-    line="$line; findings: $finds"
+    cpu=$(tail -1 "$build/fuzz-logs/$name.cpu" 2>/dev/null | awk -F+ '{ print $1 + $2 }' || true)
+    line="$line; findings: $finds; cpu s: ${cpu:-?}"
     echo "$name: $line"
 done
