@@ -53,7 +53,7 @@ wait
 
 for name in $names; do
     line=$(grep -E '^#[0-9]+' "$build/fuzz-logs/$name.log" | tail -1 || true)
-    finds=$(ls "$build/findings/$name" | wc -l)
+    finds=$(ls "$build/findings/$name" | grep -vc "^slow-unit-" || true)
     cpu=$(tail -1 "$build/fuzz-logs/$name.cpu" 2>/dev/null | awk -F+ '{ print $1 + $2 }' || true)
     line="$line; findings: $finds; cpu s: ${cpu:-?}"
     echo "$name: $line"
