@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "config/config_file.hpp"
@@ -133,14 +136,58 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(names_in("."), (std::vector<std::string>{"bin", "tb-plot.cfg"}));
 }
 
+// Makes DIR (directly below the scratch directory SCRATCH) unwritable for
+// this process: a read-only bind mount in a mount namespace of its own as
+// root (root writes through permissions), else as an unprivileged user, else
+// (not root) by its permissions. False when none of these can be had. Only
+// for a child process: it changes the process.
+static bool make_unwritable(const fs::path& scratch, const fs::path& dir) {
+    if (::geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        return true;
+    }
+    if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+        ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+        return true;
+    // The user "nobody": the way there must be open to it (the scratch
+    // directory is private, the directories above it are not), the
+    // directory not.
+    ::chmod(scratch.c_str(), 0755);
+    ::chmod(dir.c_str(), 0555);
+    return ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::access(dir.c_str(), W_OK) != 0;
+}
+
 TEST_F(ConfigFileTest, UnwritableDirectoryLeavesTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     const std::string old = "1\n0 -1 0\n";
     write_file("bin/tb-plot.cfg", old);
-    fs::permissions("bin", fs::perms::owner_read | fs::perms::owner_exec);
-    StoreResult s = ConfigFile("bin/tb-plot.cfg").store(default_plotter_table());
-    EXPECT_FALSE(s.ok);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(report[0]);
+        if (!make_unwritable(home_, home_ / "bin")) ::_exit(77);
+        const StoreResult s = ConfigFile((home_ / "bin/tb-plot.cfg").string()).store(default_plotter_table());
+        const std::string said = (s.ok ? "stored\n" : "") + s.error;
+        if (::write(report[1], said.data(), said.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::chmod("bin", 0755);
+    ::chmod(home_.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no way to make a directory unwritable here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(said.rfind("Failed to store TB-PLOT.CFG in ", 0), 0u) << said;
     EXPECT_EQ(read_file("bin/tb-plot.cfg"), old);
+    EXPECT_EQ(names_in("bin"), std::vector<std::string>{"tb-plot.cfg"});
 }
 
 TEST_F(ConfigFileTest, UnstorableNameIsRefusedBeforeWriting) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "common/exit_request.hpp"
 #include "device_test_support.hpp"
 
@@ -82,13 +84,20 @@ TEST_F(HpglFileTest, WritesTheSampleAndScalesForBothOrientations) {
 }
 
 TEST_F(HpglFileTest, PenTablesFollowTheCarousel) {
+    // Engine pens 0 to 15 each; only a carousel of 6 has a table of its own.
     struct Case {
-        int16_t pens, pen;
-        char digit;
+        int16_t pens;
+        std::string_view digits;
     };
-    for (const Case& c : {Case{8, 9, '1'}, Case{8, 0, '8'}, Case{8, 15, '7'}, Case{0, 8, '8'}, Case{6, 7, '1'},
-                          Case{6, 12, '6'}, Case{6, 0, '6'}, Case{6, 15, '3'}})
-        EXPECT_EQ(HpglDriver::pen_digit(c.pens, c.pen), c.digit) << c.pens << " " << c.pen;
+    for (const Case& c : {Case{8, "8123456781234567"}, Case{6, "6123456123456123"}, Case{0, "8123456781234567"},
+                          Case{7, "8123456781234567"}}) {
+        std::string got;
+        for (int16_t pen = 0; pen < 16; ++pen) got += HpglDriver::pen_digit(c.pens, pen);
+        EXPECT_EQ(got, c.digits) << c.pens << " pens";
+    }
+    // Pen numbers are taken modulo 16.
+    EXPECT_EQ(HpglDriver::pen_digit(6, 16 + 5), '5');
+    EXPECT_EQ(HpglDriver::pen_digit(8, -1), '7');
 
     write_file("tb-hpgl.cfg", "PENS 6 P1-P2 0 0 4000 4000 END");
     DriverHarness h(kFile);

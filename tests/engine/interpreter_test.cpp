@@ -3,7 +3,6 @@
 #include "engine_fixture.hpp"
 
 #include "engine/interpreter.hpp"
-#include "engine/keyboard.hpp"
 
 namespace tb::engine::test {
 namespace {
@@ -183,11 +182,34 @@ TEST_F(EngineTest, AbortRequestAtAPageEndEndsThePlot) {
     EXPECT_EQ(calls_matching("end_page"), Strings{"end_page 3"});
 }
 
+// The boxes of an Escape on a plotter, as the terminal shows them.
+const std::string kInterruptedBox =
+    "╔════════════════════════════════════════════════╗\n"
+    "║                                                ║\n"
+    "║                PLOT INTERRUPTED                ║\n"
+    "║                                                ║\n"
+    "║           Press escape to abort or any         ║\n"
+    "║           any other key to continue ...        ║\n"
+    "║                                                ║\n"
+    "╚════════════════════════════════════════════════╝\n";
+const std::string kAbortedBox =
+    "╔════════════════════════════════════════════════╗\n"
+    "║                                                ║\n"
+    "║                 PLOT ABORTED.                  ║\n"
+    "║                                                ║\n"
+    "╚════════════════════════════════════════════════╝\n";
+const std::string kContinuingBox =
+    "╔════════════════════════════════════════════════╗\n"
+    "║                                                ║\n"
+    "║                CONTINUING PLOT.                ║\n"
+    "║                                                ║\n"
+    "╚════════════════════════════════════════════════╝\n";
+
 TEST_F(EngineTest, EscapeOnAPlotterAsksAndOtherKeyContinues) {
     keys("\x1bx");
     ASSERT_EQ(plot(exact_header() + page(1, "1 4 1 1 2 2\n1 4 3 3 4 4\n", 1000, 1000, 1)), 0);
     EXPECT_EQ(calls_matching("draw_to"), (Strings{"draw_to 2 2", "draw_to 4 4"}));
-    EXPECT_EQ(console_output(), cp437_text("\n\n" + interrupted_box() + "\n" + continuing_box()));
+    EXPECT_EQ(console_output(), "\n\n" + kInterruptedBox + "\n" + kContinuingBox);
 }
 
 TEST_F(EngineTest, EscapeTwiceOnAPlotterAborts) {
@@ -199,7 +221,7 @@ TEST_F(EngineTest, EscapeTwiceOnAPlotterAborts) {
     EXPECT_TRUE(calls_matching("draw_to").empty());
     EXPECT_EQ(calls_matching("end_page"), Strings{"end_page 4"});
     EXPECT_EQ(log.back(), "close_device");
-    EXPECT_EQ(console_output(), cp437_text("\n\n" + interrupted_box() + "\n" + aborted_box()));
+    EXPECT_EQ(console_output(), "\n\n" + kInterruptedBox + "\n" + kAbortedBox);
 }
 
 TEST_F(EngineTest, EscapeOnTheScreenStopsWithoutABox) {

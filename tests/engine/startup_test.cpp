@@ -14,12 +14,6 @@ using Strings = std::vector<std::string>;
 
 const std::string kOnePage = page(1, "1 4 1 1 2 2\n", 1000, 1000, 1);
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l;
-    return s;
-}
-
 // PATH without the distribution directory, so that no installed data file
 // is found there; restored afterwards.
 class ScopedPath {
@@ -118,7 +112,8 @@ TEST_F(EngineTest, PlotterOfTheTableAndPaperOverride) {
 TEST_F(EngineTest, PlotterNotInTableFallsBackToPlotterOne) {
     write_file("tb-plot.cfg", "3\n2 5 1 first.cfg\n0 -1 0\n0 -1 0\n");
     ASSERT_EQ(plot(header({7}) + kOnePage), 0);
-    EXPECT_EQ(console_output(), joined(message_lines(Message::PlotterNotInTable)));
+    EXPECT_EQ(console_output(), "Requested plotter not in system table.\nDefault device (plotter 1) selected.\n\n"
+              "Press any key to continue ...\n");
     EXPECT_EQ(driver_types, std::vector<int>{2});
     EXPECT_EQ(engine().dev.config_file, "first.cfg");
 }
@@ -135,7 +130,7 @@ TEST_F(EngineTest, LibraryNotFoundEndsTheRunAfterClosingTheDevice) {
     ScopedPath path("/nonexistent");
     std::filesystem::remove("tb-plot.lib");
     EXPECT_EQ(plot(header({1}) + kOnePage), 2);
-    EXPECT_EQ(console_output(), joined(message_lines(Message::LibraryNotOpened)));
+    EXPECT_EQ(console_output(), "Failed to open specified library file.\nPlot aborted.\n\nPress any key to continue ...\n");
     EXPECT_EQ(log, (Strings{"open_device", "select_pen 1", "close_device"}));
 }
 
@@ -153,7 +148,7 @@ TEST_F(EngineTest, UnknownDeviceTypeIsRefusedBeforeTheDriverIsCalled) {
 
 TEST_F(EngineTest, WindowsWithoutPlotSizeAreRefused) {
     EXPECT_EQ(plot(header({1, 0, 0, 0, 1, 0, 0, 5, 100, 100}) + "17 1 1\n29 1 1\n"), 2);
-    EXPECT_EQ(console_output(), joined(message_lines(Message::PlotFileCorrupt)));
+    EXPECT_EQ(console_output(), "Plotfile corrupt or invalid.\nPlot aborted.\n\nPress any key to continue ...\n");
     EXPECT_TRUE(log.empty());
 }
 

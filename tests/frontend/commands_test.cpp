@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 #include "frontend/vaze_texts.hpp"
 #include "vaze_fixture.hpp"
 
@@ -21,9 +23,29 @@ const std::string kPlotters = "5\n0 -1 0\n2 5 0 tb-hpgl.cfg\n3 0 103 cc.cfg\n4 3
 
 // The Error Window row that names the error of CODE.
 std::string shown(int code) {
-    std::string_view t = frontend::error_text(code);
-    t.remove_prefix(3);  // "  \n"
-    return inner(std::string(t.substr(0, t.find('\n'))));
+    using namespace frontend;
+    static const std::map<int, std::string> kRows = {
+        {kNotRecognised, "  Input error     : input not recognised"},
+        {kFileNotFound, "  Plotfile error  : file not found"},
+        {kNotPlotfile, "  Plotfile error  : file not in correct format for plotfile"},
+        {kPlotterOutOfRange, "  Device error    : plotter number out of range"},
+        {kPortOutOfRange, "  Device error    : comms. port index out of range"},
+        {kPaperOutOfRange, "  Device error    : paper size index out of range"},
+        {kScaleOutOfRange, "  Scaling error   : factor out of range 0.01 -> 100.0"},
+        {kBadCopies, "  Copies error    : how many copies do you want ?"},
+        {kNeedsPlotfile, "  Input error     : plotfile must be specified before"},
+        {kPageNotFound, "  Input error     : requested page not found"},
+        {kNumberExpected, "  Input error     : number expected"},
+        {kFilenameExpected, "  Plotfile error  : filename expected"},
+        {kWindowSizeOutOfRange, "  Window error    : window size(s) out of range"},
+        {kWindowNumberOutOfRange, "  Window error    : window number out of range"},
+        {kPlacementOutOfRange, "  Placement error : placement index out of range"},
+        {kNoHeader, "  Label error     : B.P.S. plotfiles do not have a header"},
+        {kSizeNotAvailable, "  Size error      : Command not available with this device"},
+        {kSizeWindowFailed, "  Size error      : Command buggered"},
+        {kNameTooLongError, "  Plotfile error  : file name too long (at most 63 characters)"},
+    };
+    return inner(kRows.at(code));
 }
 
 class VazeCommands : public test::VazeTest {
@@ -64,6 +86,8 @@ TEST_F(VazeCommands, OptionsTheirLimitsAndWhatAnErrorLeaves) {
         {"SCA 0.01\n", {}, {{5, 1}}},
         {"SCALE 100\n", {}, {{5, 10000}}},
         {"sca 0.5\n", {}, {{5, 50}}},
+        {"SCA 0.556\n", {}, {{5, 55}}},  // cut, not rounded
+        {"SCA 99.999\n", {}, {{5, 9999}}},
         {"SCA 100.5\nx", {kScaleOutOfRange}, {}},
         {"SCA 2\nSCA 0.001\nx", {kScaleOutOfRange}, {}},
         {"SCA 2\nSCA\nx", {kNumberExpected}, {{5, 200}}},
@@ -89,6 +113,7 @@ TEST_F(VazeCommands, OptionsTheirLimitsAndWhatAnErrorLeaves) {
         {"PAG 2\nPAG x\nx", {kNumberExpected}, {}},
         {"WIN SIZ 200 100\n", {}, {{8, 2000}, {9, 1000}}},
         {"WIN SIZE 297.5 30\n", {}, {{8, 2975}, {9, 300}}},
+        {"WIN SIZ 200.09 100.99\n", {}, {{8, 2000}, {9, 1009}}},
         {"WIN SIZ 200 100\nWIN 3 3\n", {}, {{8, 2000}, {9, 1000}, {10, 3}, {11, 3}}},
         {"WIN SIZ 200 100\nWIN 2 3\nWIN 4 1\nx", {kWindowNumberOutOfRange}, {{8, 2000}, {9, 1000}}},
         {"WIN SIZ 420 297\nWIN 1 1\n", {}, {{8, 4200}, {9, 2970}, {10, 1}, {11, 1}}},

@@ -2,6 +2,7 @@
 // whose first record is not a spool header.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +42,27 @@ TEST_F(SpoolHeader, ValuesFromTheOptions) {
     EXPECT_EQ(frontend::spool_values(d)[5], 2147483647);
     d.scale = 0.0;
     EXPECT_EQ(frontend::spool_values(d)[5], 0);
+}
+
+// Scale (x 100) and window sizes (x 10) are cut, not rounded, to whole units.
+TEST_F(SpoolHeader, FractionsAreCutOff) {
+    struct Case {
+        double scale, window_x, window_y;
+        int32_t scale_value, x_value, y_value;
+    } cases[] = {
+        {0.556, 30.06, 420.99, 55, 300, 4209},
+        {99.999, 100.07, 297.59, 9999, 1000, 2975},
+        {0.019, 30.95, 31.57, 1, 309, 315},
+        {-1.0, 0.0, 0.0, -100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        frontend::Options o;
+        o.scale = c.scale;
+        o.window_x = c.window_x;
+        o.window_y = c.window_y;
+        const frontend::SpoolValues v = frontend::spool_values(o);
+        EXPECT_EQ((std::array{v[5], v[8], v[9]}), (std::array{c.scale_value, c.x_value, c.y_value})) << c.scale;
+    }
 }
 
 TEST_F(SpoolHeader, WrittenInPlaceOnlyOverASpoolHeader) {

@@ -69,6 +69,10 @@ TEST_F(LongAxisFailureTest, ConfigurationErrorsEndThePlotAndLeaveNoWorkFile) {
          "Press any key to continue .....\n\n"},
         {"no frame length", "PAGE STREAM P1-P2 500 0 500 4000 END", no_room},
         {"roll too narrow for its margins", "PAGE STREAM P1-P2 0 0 1000 1200 END", no_room},
+        {"frame under 10 mm", "PAGE STREAM P1-P2 100 0 499 4000 END",
+         "Error in configuration file tb-hpgl.cfg\n"
+         "line 1: P1-P2 gives a panel of 399 plotter units; STREAM needs at least 400 (10 mm).\n"
+         "Plot aborted.\n\nPress any key to continue....\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +191,35 @@ TEST_F(LongAxisFailureTest, APlotterThatStopsAnsweringLeavesNoWorkFile) {
                              "IN;OH;\x11PU100,1000PU;SP2;PA;PD-100,1000PU;SP0;"
                              "FR;PU16000,1000PU;SP2;PA;PD15900,1000PU;SP0;AF;IN;OH;\x11";
     EXPECT_EQ(plotter.wait_for(want.size()), want);
+}
+
+// Hard-clip limits from the plotter that leave a frame under 10 mm end the
+// plot as such scaling points in the configuration do; 10 mm is enough.
+TEST_F(LongAxisFailureTest, APlotterWithATinyFrameIsRefused) {
+    SimPlotter plotter;
+    ScopedEnv com1("TB_COM1", plotter.slave_name());
+    write_file("tb-hpgl.cfg", "PENS 8 PAGE STREAM END");
+    for (const auto& [answer, status] : {std::pair{"5,0,4,147483648\r", 2}, std::pair{"0,0,399,11000\r", 2},
+                                         std::pair{"0,0,400,11000\r", 0}}) {
+        SCOPED_TRACE(answer);
+        plotter.answer("OH;", {answer});
+        DriverHarness h(3, "k");
+        HpglOptions fast;
+        fast.port.second = 5ms;
+        HpglDriver d(h.ctx(), fast);
+        d.open_device();
+        EXPECT_EQ(status_of([&] {
+                      d.set_scaling();
+                      throw ExitRequest{0};
+                  }),
+                  status);
+        if (status == 2)
+            EXPECT_EQ(h.console.output(),
+                      "Scaling points P1 and P2 leave no room for long axis plotting.\nPlot aborted.\n\n"
+                      "Press any key to continue....\n");
+        d.close_device();
+    }
+    EXPECT_TRUE(no_work_files());
 }
 
 // Links and other files under the work files' names are replaced, never

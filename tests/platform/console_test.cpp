@@ -3,9 +3,11 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -109,24 +111,31 @@ TEST(PipedConsole, LoneEscapeAfterAPause) {
     Pipe in, out;
     Console c(in.r, out.w);
     in.put("\x1b");
+    const auto put = std::chrono::steady_clock::now();
     EXPECT_EQ(c.key_check(), std::nullopt);  // may still be the start of a sequence
-    std::this_thread::sleep_for(std::chrono::milliseconds(Console::kEscapeWaitMs + 30));
-    EXPECT_EQ(c.key_check(), kEscKey);
+    // Looked at again until it is decided: an Escape, and not before the wait.
+    std::optional<Key> k;
+    while (!(k = c.key_check()) && std::chrono::steady_clock::now() - put < 5s) ::poll(nullptr, 0, 1);
+    EXPECT_EQ(k, kEscKey);
+    EXPECT_GE(std::chrono::steady_clock::now() - put, std::chrono::milliseconds(Console::kEscapeWaitMs));
 
     // A blocking read decides after the pause too, with the writer still there.
     in.put("\x1b");
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(c.read_key(), kEscKey);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+}
 
-    // A sequence whose bytes come in separate writes is still one key.
-    std::thread writer([&] {
-        in.put("\x1b[");
-        std::this_thread::sleep_for(10ms);
-        in.put("21~");
-    });
-    EXPECT_EQ(c.read_key(), (Key{68, 0}));
-    writer.join();
+TEST(PipedConsole, SequenceInSeparateWritesIsOneKey) {
+    // The rest is written once the first part has been taken in; a check
+    // then reads what is there before it looks at the clock, so however late
+    // the rest comes in, it completes the key.
+    Pipe in, out;
+    Console c(in.r, out.w);
+    in.put("\x1b[");
+    EXPECT_EQ(c.key_check(), std::nullopt);
+    in.put("21~");
+    EXPECT_EQ(c.key_check(), (Key{68, 0}));
 }
 
 TEST(PipedConsole, ReadsNoFurtherThanTheKey) {
@@ -175,13 +184,24 @@ TEST(TerminalConsole, RawModeWhileOpenCookedAfter) {
     EXPECT_TRUE(t.cooked());
 }
 
+// Bytes waiting on the terminal side of T.
+static int waiting(const Pty& t) {
+    int n = -1;
+    ::ioctl(t.slave, FIONREAD, &n);
+    return n;
+}
+
 TEST(TerminalConsole, WaitKeyDiscardsTypeAhead) {
     Pty t;
     Console c(t.slave, t.slave);
     ::write(t.master, "zz", 2);
-    std::this_thread::sleep_for(50ms);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (waiting(t) < 2 && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 1);
+    ASSERT_EQ(waiting(t), 2);
+    // F2 is typed once the type-ahead is gone, that is once wait_key has
+    // discarded it (nothing else reads the terminal).
     std::thread later([&] {
-        std::this_thread::sleep_for(100ms);
+        while (waiting(t) != 0 && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 1);
         ::write(t.master, "\x1bOQ", 3);
     });
     EXPECT_EQ(c.wait_key(), 60);

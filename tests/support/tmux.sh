@@ -2,11 +2,12 @@
 # tmux session of 80 x 25 named $session, on a tmux server of its own so that
 # no other session is touched, and $dir, a scratch directory removed at the
 # end. The caller sets session (the tmux session name) and program (its name
-# in messages) first. Without tmux the calling test is skipped.
+# in messages) first. Without tmux the calling test reports a skip (status
+# 77, which ctest counts as skipped).
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed: $program terminal session skipped"
-    exit 0
+    exit 77
 fi
 
 dir=$(mktemp -d)

@@ -148,7 +148,7 @@ TEST(ZaviDriver, OutputLimitEndsTheConversion) {
         convert_host_text("GLO 0 100 50\nTI  11 0 1000 0 1 1\n", s);
         FAIL() << "no failure";
     } catch (const ConvertFailure& f) {
-        EXPECT_EQ(f.messages, (std::vector<std::string>{std::string(kOutputTooLarge), "Plot aborted.\n"}));
+        EXPECT_EQ(f.messages, (std::vector<std::string>{"Converted plotfile exceeds the output limit.\n", "Plot aborted.\n"}));
     }
 }
 

@@ -94,8 +94,10 @@ void LongAxisPlotter::set_scaling() {
     panel_length_ = sub32(p1x, p2x);
     panel_edge_ = p2x;
     const int32_t far_end = sub32(p2x, kAxisLength);
-    // Without a panel length the playback would never get past the edge.
-    if (panel_length_ <= 0 || p2y <= p1y) no_room_failure();
+    // Without a panel length the playback would never get past the edge,
+    // and with a tiny one it would take a panel for every few plot units of
+    // the roll; the points may come from the plotter's answer.
+    if (panel_length_ < kMinPanelLength || p2y <= p1y) no_room_failure();
 
     keep_placement_at_axis_start();
 

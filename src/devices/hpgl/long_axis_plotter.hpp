@@ -40,6 +40,8 @@ public:
     static constexpr int32_t kEndRecord = 10000001;
     static constexpr int32_t kAxisLength = 4000000;  // 100 m of roll
     static constexpr int32_t kRollMargin = 600;      // 15 mm kept free at both edges
+    // Shorter frames would make the roll's length into millions of panels.
+    static constexpr int32_t kMinPanelLength = 400;  // 10 mm
     static constexpr const char* kWorkFileNames[2] = {"longaxis.w01", "longaxis.w02"};
 
     explicit LongAxisPlotter(HpglDriver& driver);

@@ -1,0 +1,12 @@
+// Arbitrary bytes as the CalComp plotter's device configuration file, read
+// at the plotter's opening and used for a plot of two pages.
+#include <cstdint>
+#include <string_view>
+
+#include "plot_harness.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    tb::fuzz::plot_with_file(tb::fuzz::kDeviceConfig, std::string_view(reinterpret_cast<const char*>(data), size),
+                             tb::fuzz::kCalcompPlotter);
+    return 0;
+}
