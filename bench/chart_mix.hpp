@@ -32,14 +32,22 @@ struct ChartSink {
     virtual void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
     virtual void bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
     virtual void polyline(const std::vector<int32_t>& xy) = 0;
+    // Page PAGE (from 1) begins.
+    virtual void page(int /*page*/) {}
 };
 
-// Produces figures until SEGMENTS line segments are reached; returns how many.
-inline uint64_t make_chart(ChartSink& sink, uint64_t segments) {
+// Produces figures until SEGMENTS line segments are reached, spread evenly
+// over PAGES pages; returns how many.
+inline uint64_t make_chart(ChartSink& sink, uint64_t segments, int pages = 1) {
     ChartRng rng;
     uint64_t written = 0;
     std::vector<int32_t> points;
+    int page = 0;
     for (uint64_t figure = 0; written < segments; ++figure) {
+        while (page < pages && written >= segments * static_cast<uint64_t>(page) / static_cast<uint64_t>(pages)) {
+            ++page;
+            sink.page(page);
+        }
         if (figure % 100 == 0) sink.pen(static_cast<int32_t>(figure / 100 % 8 + 1));
         const uint32_t kind = rng.next() % 100;
         if (kind < 5) {

@@ -20,25 +20,55 @@
 #include <string>
 #include <vector>
 
+#include "chart_mix.hpp"
 #include "dad/writer.hpp"
 
 namespace {
 
-struct Rng {
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<uint32_t>(s >> 16);
+constexpr int32_t kWidth = bench::kChartWidth, kHeight = bench::kChartHeight;  // A1 landscape
+
+// The chart as a DAD file of PAGES pages and, when META is open, as a GNU
+// metafile of the same lines (y turned up, as the metafile has it). Bars are
+// outlines, so that every driver draws the same lines.
+class DocumentChart final : public bench::ChartSink {
+public:
+    DocumentChart(std::FILE* dad, std::FILE* meta) : w_(dad), meta_(meta) {
+        std::vector<int32_t> header(23, 0);
+        header[0] = 1;  // plotter 1 of TB-PLOT.CFG
+        header[4] = 1;  // one copy, fitted, centred
+        header[7] = 5;
+        w_.write(1000, header);
+        if (meta_) std::fprintf(meta_, "#PLOT 2\no\ns 0 0 %d %d\n", kWidth, kHeight);
     }
-    int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+    void finish() {
+        if (page_open_) w_.write(29, {1});
+        if (meta_) std::fputs("x\n", meta_);
+    }
+    void page(int page) override {
+        if (page_open_) w_.write(29, {0});
+        w_.write(17, {page});
+        w_.write(21, {kWidth, kHeight});
+        page_open_ = true;
+    }
+    void pen(int32_t p) override { w_.write(11, {p}); }
+    void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { polyline({x1, y1, x2, y2}); }
+    void bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+        polyline({x1, y1, x2, y1, x2, y2, x1, y2, x1, y1});
+    }
+    void polyline(const std::vector<int32_t>& p) override {
+        w_.write(1, p);
+        if (!meta_) return;
+        for (std::size_t i = 0; i < p.size(); i += 2)
+            std::fprintf(meta_, "%c %d %d\n", i == 0 ? '$' : ')', p[i], kHeight - p[i + 1]);
+        std::fputs("E\n", meta_);
+    }
+
+private:
+    tb::dad::RecordWriter w_;
+    std::FILE* meta_;
+    bool page_open_ = false;
 };
 
-constexpr int32_t kWidth = 8410, kHeight = 5940;  // A1 landscape, plot units
-
-// The chart as a DAD file and, when META is given, as a GNU metafile of the
-// same lines (y turned up, as the metafile has it). Gives the segments written.
 uint64_t write_chart(const std::string& dad, const char* meta, uint64_t segments, int pages) {
     std::FILE* f = std::fopen(dad.c_str(), "wb");
     std::FILE* m = meta ? std::fopen(meta, "w") : nullptr;
@@ -46,58 +76,14 @@ uint64_t write_chart(const std::string& dad, const char* meta, uint64_t segments
         std::perror("bench_documents");
         std::exit(2);
     }
-    tb::dad::RecordWriter w(f);
-    std::vector<int32_t> header(23, 0);
-    header[0] = 1;  // plotter 1 of TB-PLOT.CFG
-    header[4] = 1;  // one copy, fitted, centred
-    header[7] = 5;
-    w.write(1000, header);
-    if (m) std::fprintf(m, "#PLOT 2\no\ns 0 0 %d %d\n", kWidth, kHeight);
-    Rng rng;
     uint64_t written = 0;
-    std::vector<int32_t> points;
-    auto polyline = [&](const std::vector<int32_t>& p) {
-        w.write(1, p);
-        if (!m) return;
-        for (std::size_t i = 0; i < p.size(); i += 2)
-            std::fprintf(m, "%c %d %d\n", i == 0 ? '$' : ')', p[i], kHeight - p[i + 1]);
-        std::fputs("E\n", m);
-    };
-    for (int page = 1; page <= pages; ++page) {
-        w.write(17, {page});
-        w.write(21, {kWidth, kHeight});
-        const uint64_t until = segments * static_cast<uint64_t>(page) / static_cast<uint64_t>(pages);
-        for (uint64_t record = 0; written < until; ++record) {
-            if (record % 100 == 0) w.write(11, {static_cast<int32_t>(record / 100 % 8 + 1)});
-            const uint32_t kind = rng.next() % 100;
-            if (kind < 5) {
-                polyline({rng.in(0, kWidth), 0, rng.in(0, kWidth), kHeight});
-                written += 1;
-            } else if (kind < 10) {
-                const int32_t x = rng.in(0, kWidth - 400), y = rng.in(0, kHeight - 60);
-                const int32_t x2 = x + rng.in(20, 400), y2 = y + rng.in(10, 60);
-                polyline({x, y, x2, y, x2, y2, x, y2, x, y});
-                written += 4;
-            } else {
-                int32_t x = rng.in(0, kWidth), y = rng.in(0, kHeight);
-                points.clear();
-                for (int i = 0; i < 20; ++i) {
-                    points.push_back(x);
-                    points.push_back(y);
-                    x += rng.in(5, 40);
-                    y += rng.in(-40, 40);
-                }
-                polyline(points);
-                written += 19;
-            }
-        }
-        w.write(29, {page == pages ? 1 : 0});
+    {
+        DocumentChart chart(f, m);
+        written = bench::make_chart(chart, segments, pages);
+        chart.finish();
     }
     std::fclose(f);
-    if (m) {
-        std::fputs("x\n", m);
-        std::fclose(m);
-    }
+    if (m) std::fclose(m);
     return written;
 }
 
