@@ -47,9 +47,8 @@ cases() {
     cp "$inputs/job.aps" .
     case_ "dadtool asm" out.dad nonzero "$dist/dadtool" asm job.txt out.dad
     case_ "zavi2dad" demo.dad nonzero "$dist/zavi2dad" demoplot.tbx demo.dad
-    # tb-vaze ends a failed conversion with status 0.
     cp "$inputs/tb-plot.hp" tb-plot.cfg
-    case_ "tb-vaze batch" demoplot.dad any "$dist/tb-vaze" batch demoplot.tbx 1
+    case_ "tb-vaze batch" demoplot.dad nonzero "$dist/tb-vaze" batch demoplot.tbx 1
     rm -f tb-plot.cfg
     cp "$inputs/tb-rude.cfg" tb-plot.cfg
     rude() { printf 'ADD\n2\nEND\n' | PATH=/nonexistent run_ "$dist/tb-rude"; }
