@@ -16,7 +16,8 @@ words from standard input, so they may be piped:
   printf 'c TB-PLOT y y n n n\n' | tb-setup
 
 Settings: TB_DIST (the distribution directory; default: the directory
-tb-setup lies in), TB_DRIVE_X (the directory that drive letter X stands
+tb-setup lies in, with the data files of ../share/tb-plot beside it
+where it lacks them), TB_DRIVE_X (the directory that drive letter X stands
 for; default: HOME), HOME (see tb-setup(1)).
 
 Exit status: 0 installed, or the creation of the directory declined;
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
     io.env = [](const char* name) { return static_cast<const char*>(std::getenv(name)); };
     io.umask_bits = ::umask(0);
     ::umask(io.umask_bits);
-    return tb::run_setup(io, tb::distribution_directory(io.env));
+    return tb::run_setup(io, tb::distribution_directory(io.env), tb::distribution_data_directory(io.env));
 }

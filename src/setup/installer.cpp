@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "common/exit_request.hpp"
+#include "common/path_search.hpp"
 #include "setup/answer_reader.hpp"
 #include "setup/file_copy.hpp"
 
@@ -24,6 +26,7 @@ struct SetupState {
     SetupIo& io;
     AnswerReader answers;
     std::string source;  // ends in '/'
+    std::string data_source;  // empty, or ends in '/'
     std::string target;
     InstallChoices choices;
     int failed_files = 0;
@@ -116,9 +119,29 @@ void ask_variants(SetupState& s) {
     s.choices.national_font = is_yes(ask(s, "Danish/Norwegian character set (y/n) ? "));
 }
 
+// Where the distribution file NAME is: the distribution directory, else the
+// data directory beside it.
+std::string located(const SetupState& s, const std::string& name) {
+    struct stat st{};
+    if (!s.data_source.empty() && ::stat((s.source + name).c_str(), &st) != 0 &&
+        ::stat((s.data_source + name).c_str(), &st) == 0)
+        return s.data_source + name;
+    return s.source + name;
+}
+
+std::vector<std::string> members_of(const SetupState& s, const std::string& pattern) {
+    std::vector<std::string> names = group_members(s.source, pattern);
+    if (!s.data_source.empty()) {
+        for (std::string& name : group_members(s.data_source, pattern))
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+        std::sort(names.begin(), names.end());
+    }
+    return names;
+}
+
 void copy_one(SetupState& s, const std::string& name, const std::string& installed_as, bool keep_existing) {
     const CopyOutcome outcome =
-        install_file(s.source + name, s.target, installed_as.empty() ? name : installed_as, keep_existing,
+        install_file(located(s, name), s.target, installed_as.empty() ? name : installed_as, keep_existing,
                      s.io.umask_bits);
     if (outcome.result == CopyResult::failed) {
         say_with(s, "\nError copying %s\n", outcome.error);
@@ -129,7 +152,7 @@ void copy_one(SetupState& s, const std::string& name, const std::string& install
 void copy_files(SetupState& s) {
     for (const PlanEntry& entry : install_plan(s.choices)) {
         if (is_group(entry)) {
-            const std::vector<std::string> members = group_members(s.source, entry.source);
+            const std::vector<std::string> members = members_of(s, entry.source);
             if (members.empty()) {
                 say_with(s, "\nNo files %s on the distribution disk - none installed.\n", entry.source);
             }
@@ -138,7 +161,7 @@ void copy_files(SetupState& s) {
         }
         struct stat st{};
         if (entry.keep_existing && ::lstat((s.target + "/" + entry.source).c_str(), &st) == 0) continue;
-        if (::stat((s.source + entry.source).c_str(), &st) != 0) {
+        if (::stat(located(s, entry.source).c_str(), &st) != 0) {
             if (entry.required) {
                 say_with(s, "\nFile %s is missing from the distribution disk.\n", entry.source);
                 ++s.failed_files;
@@ -192,10 +215,20 @@ std::string distribution_directory(const EnvLookup& env) {
     return self.parent_path().string();
 }
 
-int run_setup(SetupIo& io, const std::string& source_directory) {
+std::string distribution_data_directory(const EnvLookup& env) {
+    const char* setting = env("TB_DIST");
+    if (setting && *setting) return {};
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : installed_data_directory(self.string());
+}
+
+int run_setup(SetupIo& io, const std::string& source_directory, const std::string& data_directory) {
     std::string source = source_directory.empty() ? std::string("./") : source_directory;
     if (source.back() != '/') source.push_back('/');
-    SetupState s{io, AnswerReader(io.in), std::move(source), {}, {}, 0};
+    std::string data_source = data_directory;
+    if (!data_source.empty() && data_source.back() != '/') data_source.push_back('/');
+    SetupState s{io, AnswerReader(io.in), std::move(source), std::move(data_source), {}, {}, 0};
     int status;
     try {
         status = dialogue(s);

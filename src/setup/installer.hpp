@@ -24,7 +24,13 @@ struct SetupIo {
 // holds the running program.
 std::string distribution_directory(const EnvLookup& env);
 
-// Runs the whole dialogue; returns the exit status.
-int run_setup(SetupIo& io, const std::string& source_directory);
+// The installed data directory to copy data files from when the
+// distribution directory lacks them (an installation under a prefix keeps
+// its programs in bin and its data in share/tb-plot); empty with TB_DIST set.
+std::string distribution_data_directory(const EnvLookup& env);
+
+// Runs the whole dialogue; returns the exit status. A file missing from
+// SOURCE_DIRECTORY is taken from DATA_DIRECTORY when that is not empty.
+int run_setup(SetupIo& io, const std::string& source_directory, const std::string& data_directory = {});
 
 }  // namespace tb

@@ -40,6 +40,15 @@ cp demoplot.tbx tb-plot.cfg tb-hpgl.cfg ../reference/
 check "installed batch plot draws what dist/ draws" "$(cond cmp -s hpgl01.out ../reference/hpgl01.out)"
 check "the plot is not empty" "$(cond [ "$(wc -c <hpgl01.out)" -gt 10000 ])"
 
+# The installed tb-setup installs from the prefix: programs from bin, data
+# files from share/tb-plot.
+mkdir "$work/drive"
+printf 'c TB-PLOT y y n n n\n' | env -i HOME="$work" TB_DRIVE_C="$work/drive" PATH=/usr/bin:/bin \
+    "$prefix/bin/tb-setup" >setup.log 2>&1 || true
+check "installed tb-setup copies the programs" "$(cond [ -x "$work/drive/TB-PLOT/tb-plot" ])"
+check "installed tb-setup copies the data files" "$(cond cmp -s "$work/drive/TB-PLOT/tb-plot.fnt" "$prefix/share/tb-plot/tb-plot.fnt")"
+check "installed tb-setup completes" "$(cond grep -q 'installation is now complete' setup.log)"
+
 # The same programs without the installed data directory beside them: the
 # font is not found, so the lookup above is what found it.
 mkdir "$work/bare" && cp -R "$prefix/bin" "$work/bare/bin"
