@@ -139,6 +139,7 @@ struct DriverRow {
     // Screens and printers: the pages' pictures and how they are checked.
     std::function<std::vector<InkPage>(const std::string& output)> pictures;
     PixelCheck pixels;
+    std::vector<std::pair<std::string, std::string>> written{};  // set-up files written: name, text
 };
 
 void PrintTo(const DriverRow& row, std::ostream* os) { *os << row.name; }
@@ -157,11 +158,13 @@ const std::vector<DriverRow>& drivers() {
         {"screen", "0 5 0", {}, "TB_ADAPTER=vga", "screen-%03d.png", nullptr, nullptr, pngs_on({}),
          {same, vga_colour, nullptr, true, 448, 475}},
         {"hercules", "1 5 0", {}, "", "screen-%03d.png", nullptr, nullptr, pngs_on({}), {same, nullptr, nullptr}},
-        // Further drivers go here. The cairo document driver (device type 6)
-        // reads back through pngs_on({255, 255, 255}): its plot01.png as
-        // written, plot.pdf after pdftoppm -png and plot01.svg after
-        // rsvg-convert, with to_pixel turning its device units into the
-        // picture's pixels.
+        // Documents as PNG pages at 5 dots a millimetre, the driver's unit,
+        // so that device units are pixels. Lines are antialiased and 1.25
+        // dots wide: their blended edges are ink of no single pen colour.
+        {"document", "6 5 0 conform.cfg", {}, "", "plot%02d.png", nullptr, nullptr, pngs_on({255, 255, 255}),
+         {same, nullptr, [](int) { return 2L; }, true},
+         {{"conform.cfg", "FORMAT PNG\nUNIT 5\nRESOLUTION 127\nEND\n"}}},
+        // Further drivers go here.
     };
     return rows;
 }
@@ -172,6 +175,7 @@ int run_plot(const DriverRow& row, int rotation) {
     write_file("tb-plot.cfg", "1\n" + row.plotter + "\n");
     for (const auto& [from, to] : row.setup)
         fs::copy_file(kDist + "/" + from, to, fs::copy_options::overwrite_existing);
+    for (const auto& [name, text] : row.written) write_file(name, text);
     write_file("job.txt", plot(rotation));
     if (std::system((kDist + "/dadtool asm job.txt job.dad").c_str()) != 0) return -1;
     const std::string command =
