@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "dad/opcodes.hpp"
 #include "dad/writer.hpp"
 #include "zavi/attributes.hpp"
 #include "zavi/placement_transform.hpp"
@@ -58,11 +61,10 @@ public:
     void clip(double x1, double y1, double x2, double y2, int32_t mode);
 
     int pages() const { return pages_; }
-    // Without a sink: the whole DAD file. With one: what has not been handed on yet.
-    const std::string& bytes() const { return out_; }
+    // Without a sink: the whole DAD file (after close()).
     std::string take() { return std::move(out_); }
     // Bytes written so far, handed on or not.
-    uint64_t size() const { return handed_on_ + out_.size(); }
+    uint64_t size() const { return handed_on_ + used_; }
 
 private:
     // The values last written on this page; -1: nothing written yet.
@@ -80,7 +82,11 @@ private:
     void line_style_if_changed();
     void text_attributes_if_changed();
     void symbol_attributes_if_changed();
-    void emit(int16_t opcode, std::initializer_list<int32_t> items);
+    void emit(int16_t opcode, std::initializer_list<int32_t> items) {
+        put(opcode, std::span<const int32_t>(items.begin(), items.size()));
+    }
+    // Encodes one record (valid by construction) into the chunk.
+    void put(int16_t opcode, std::span<const int32_t> items, std::string_view text = {});
     // After each record: the limit, and the sink when a chunk has gathered.
     void check_limit();
     void hand_on();
@@ -88,8 +94,12 @@ private:
     Attributes* attributes_;
     const PlacementTransform* transform_;
     uint64_t limit_;
-    std::string out_;
-    dad::RecordWriter writer_{out_};
+    // The chunk being filled: room for kSinkChunk bytes and one record more.
+    static constexpr std::size_t kChunkRoom =
+        kSinkChunk + dad::encoded_size(dad::kMaxItems, dad::kMaxTextBytes);
+    std::unique_ptr<unsigned char[]> chunk_{new unsigned char[kChunkRoom]};
+    std::size_t used_ = 0;
+    std::string out_;  // without a sink: the chunks handed on so far
     DadSink sink_;
     uint64_t handed_on_ = 0;
     std::array<int32_t, kPolylineValues> polyline_{};
