@@ -59,7 +59,7 @@ bool FieldScan::start_field() {
     return false;
 }
 
-double FieldScan::real() {
+double FieldScan::general_real() {
     if (!start_field()) return 0.0;
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
@@ -115,7 +115,7 @@ double FieldScan::real() {
     return negative ? -v : v;
 }
 
-int32_t FieldScan::integer() {
+int32_t FieldScan::general_integer() {
     if (!start_field()) return 0;
     const std::size_t size = text_.size();
     std::size_t p = pos_;

@@ -25,8 +25,14 @@ class FieldScan {
 public:
     explicit FieldScan(std::string_view text) : FieldScan(text, {}) {}
 
-    double real();
-    int32_t integer();
+    double real() {
+        double v;
+        return simple_real(v) ? v : general_real();
+    }
+    int32_t integer() {
+        int32_t v;
+        return simple_integer(v) ? v : general_integer();
+    }
     std::string word();
     // The same word as a view into the text (valid while the text lives).
     std::string_view word_view();
@@ -46,6 +52,15 @@ private:
     FieldScan(std::string_view text, std::string_view tail);
 
     bool start_field();  // skips white space; false once stopped or at the end
+
+    // The common forms, read inline: blanks, then "-ddd.ddd" of at most 15
+    // digits without an exponent (a real), or "-ddd" of at most 9 digits
+    // (an integer), ending within the text. False for anything else,
+    // nothing consumed: the general reading takes it from the same place.
+    bool simple_real(double& v);
+    bool simple_integer(int32_t& v);
+    double general_real();
+    int32_t general_integer();
     void fail() { stopped_ = true; }
 
     std::string_view text_;
@@ -55,6 +70,53 @@ private:
     bool stopped_ = false;
     bool at_end_ = false;
 };
+
+inline bool FieldScan::simple_real(double& v) {
+    if (stopped_) return false;
+    const char* p = text_.data() + pos_;
+    const char* const end = text_.data() + text_.size();
+    while (p < end && *p == ' ') ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
+    uint64_t n = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+    std::size_t digits = static_cast<std::size_t>(p - first);
+    int fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const point = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = static_cast<int>(p - point);
+        digits += static_cast<std::size_t>(fraction);
+    }
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) return false;
+    // The digits as an integer and a power of ten are both exact doubles, so
+    // one division gives the correctly rounded value that strtod gives.
+    static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = static_cast<double>(n) / kTens[fraction];
+    v = negative ? -magnitude : magnitude;
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    ++converted_;
+    return true;
+}
+
+inline bool FieldScan::simple_integer(int32_t& v) {
+    if (stopped_) return false;
+    const char* p = text_.data() + pos_;
+    const char* const end = text_.data() + text_.size();
+    while (p < end && *p == ' ') ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
+    int32_t n = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10 && p - first < 9) n = n * 10 + (*p++ - '0');
+    if (p == first || (p < end && static_cast<unsigned char>(*p - '0') < 10)) return false;
+    v = negative ? -n : n;
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    ++converted_;
+    return true;
+}
 
 // The fields of a record line: from its fifth character.
 inline FieldScan record_fields(std::string_view line) { return FieldScan(line.size() > 4 ? line.substr(4) : ""); }
