@@ -31,8 +31,6 @@ void DadOutput::put(int16_t opcode, std::span<const int32_t> items, std::string_
     check_limit();
 }
 
-PlotPoint DadOutput::map(double x, double y) const { return transform_->map(to_plot_units(x), to_plot_units(y)); }
-
 void DadOutput::open() {
     pages_ = 0;
     held_ = 0;

@@ -17,6 +17,7 @@
 #include "dad/writer.hpp"
 #include "zavi/attributes.hpp"
 #include "zavi/placement_transform.hpp"
+#include "zavi/units.hpp"
 
 namespace tb::zavi {
 
@@ -76,7 +77,7 @@ private:
         int32_t symbol_height = -1, symbol_width = -1, symbol_angle = -1, symbol_slant = -1;
     };
 
-    PlotPoint map(double x, double y) const;
+    PlotPoint map(double x, double y) const { return transform_->map(to_plot_units(x), to_plot_units(y)); }
     void flush_polyline();
     void pen_if_changed();
     void line_style_if_changed();
