@@ -73,8 +73,7 @@ void Converter::note(std::string message) {
     else ++diagnostics_dropped;
 }
 
-void Converter::check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
-    if (!fields.malformed() && !(all_required && fields.missing())) return;
+void Converter::note_fields(const FieldScan& fields, std::string_view code, bool all_required) {
     const std::string field = std::to_string(fields.failed_field());
     if (fields.malformed())
         note(std::string(code) + " record: field " + field + " is not a number; it and the fields after it read as 0");

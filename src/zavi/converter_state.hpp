@@ -32,6 +32,7 @@ struct Converter {
     std::vector<Diagnostic> diagnostics;
     long diagnostics_dropped = 0;
     long record_line = 0;  // file line of the record being converted
+    std::string text_line;  // a text block's line, its storage kept from one to the next
 
     AttributeState& state() { return attributes.state(); }
     const CharGeometry& geometry() { return attributes.state().geometry; }
@@ -43,7 +44,10 @@ struct Converter {
     void note(std::string message);
     // Notes a field that did not convert (and, for records whose fields are
     // all required, a field that is missing).
-    void check_fields(const FieldScan& fields, std::string_view code, bool all_required);
+    void check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
+        if (fields.malformed() || (all_required && fields.missing())) note_fields(fields, code, all_required);
+    }
+    void note_fields(const FieldScan& fields, std::string_view code, bool all_required);
 
     // The attribute stack; no room ends the conversion.
     void push_state();

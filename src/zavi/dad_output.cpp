@@ -10,11 +10,6 @@ namespace tb::zavi {
 DadOutput::DadOutput(Attributes& attributes, const PlacementTransform& transform, uint64_t limit)
     : attributes_(&attributes), transform_(&transform), limit_(limit) {}
 
-void DadOutput::check_limit() {
-    if (limit_ != 0 && size() > limit_) throw OutputLimitReached{};
-    if (used_ >= kSinkChunk) hand_on();
-}
-
 void DadOutput::hand_on() {
     if (used_ == 0) return;
     const std::string_view bytes(reinterpret_cast<const char*>(chunk_.get()), used_);

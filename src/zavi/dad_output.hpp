@@ -89,7 +89,10 @@ private:
     // Encodes one record (valid by construction) into the chunk.
     void put(int16_t opcode, std::span<const int32_t> items, std::string_view text = {});
     // After each record: the limit, and the sink when a chunk has gathered.
-    void check_limit();
+    void check_limit() {
+        if (limit_ != 0 && size() > limit_) throw OutputLimitReached{};
+        if (used_ >= kSinkChunk) hand_on();
+    }
     void hand_on();
 
     Attributes* attributes_;

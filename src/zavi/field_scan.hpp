@@ -16,8 +16,12 @@
 // - the text ends at its first NUL, as a C string does.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tb::zavi {
 
@@ -116,6 +120,33 @@ inline bool FieldScan::simple_integer(int32_t& v) {
     pos_ = static_cast<std::size_t>(p - text_.data());
     ++converted_;
     return true;
+}
+
+// The first line feed or NUL in [P, P + N), or nullptr: sixteen bytes at a
+// time where SSE2 is there, else eight at a time, a byte being zero in X or
+// in X ^ "\n\n..." found by the carry trick.
+inline const char* find_line_feed_or_nul(const char* p, std::size_t n) {
+    const char* const end = p + n;
+#if defined(__SSE2__)
+    const __m128i line_feeds = _mm_set1_epi8('\n'), zeros = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, line_feeds), _mm_cmpeq_epi8(x, zeros)));
+        if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#else
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    constexpr uint64_t kLineFeeds = kOnes * '\n';
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        const uint64_t y = x ^ kLineFeeds;
+        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighs) break;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\n' || *p == '\0') return p;
+    return nullptr;
 }
 
 // The fields of a record line: from its fifth character.
