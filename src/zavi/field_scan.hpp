@@ -129,10 +129,18 @@ inline const char* find_line_feed_or_nul(const char* p, std::size_t n) {
     const char* const end = p + n;
 #if defined(__SSE2__)
     const __m128i line_feeds = _mm_set1_epi8('\n'), zeros = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, line_feeds), _mm_cmpeq_epi8(x, zeros)));
-        if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    auto first_hit = [&](const char* at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, line_feeds), _mm_cmpeq_epi8(x, zeros)));
+    };
+    if (n >= 16) {
+        for (; end - p >= 16; p += 16)
+            if (const int hits = first_hit(p)) return p + __builtin_ctz(static_cast<unsigned>(hits));
+        // The last bytes in one more block that ends at the end, overlapping
+        // bytes already searched.
+        if (p == end) return nullptr;
+        const int hits = first_hit(end - 16) >> (16 - (end - p));
+        return hits ? p + __builtin_ctz(static_cast<unsigned>(hits)) : nullptr;
     }
 #else
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
