@@ -63,6 +63,15 @@ private:
     // nothing consumed: the general reading takes it from the same place.
     bool simple_real(double& v);
     bool simple_integer(int32_t& v);
+    // The blanks, a minus sign and the digits that start a simple field
+    // (nothing consumed); false once stopped.
+    struct SimpleNumber {
+        bool negative = false;
+        const char* first = nullptr;  // the first digit
+        const char* end = nullptr;    // past the last
+        uint64_t n = 0;               // their value
+    };
+    bool simple_digits(SimpleNumber& s) const;
     double general_real();
     int32_t general_integer();
     void fail() { stopped_ = true; }
@@ -75,21 +84,34 @@ private:
     bool at_end_ = false;
 };
 
-inline bool FieldScan::simple_real(double& v) {
+// The decimal digits at P (before END) added to N, ten times N for each;
+// the end of the digits.
+inline const char* take_digits(const char* p, const char* end, uint64_t& n) {
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+    return p;
+}
+
+inline bool FieldScan::simple_digits(SimpleNumber& s) const {
     if (stopped_) return false;
     const char* p = text_.data() + pos_;
     const char* const end = text_.data() + text_.size();
     while (p < end && *p == ' ') ++p;
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    const char* const first = p;
-    uint64_t n = 0;
-    while (p < end && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned>(*p++ - '0');
-    std::size_t digits = static_cast<std::size_t>(p - first);
+    s.negative = p < end && *p == '-';
+    s.first = s.negative ? p + 1 : p;
+    s.end = take_digits(s.first, end, s.n);
+    return true;
+}
+
+inline bool FieldScan::simple_real(double& v) {
+    SimpleNumber s;
+    if (!simple_digits(s)) return false;
+    const char* const end = text_.data() + text_.size();
+    const char* p = s.end;
+    std::size_t digits = static_cast<std::size_t>(p - s.first);
     int fraction = 0;
     if (p < end && *p == '.') {
         const char* const point = ++p;
-        while (p < end && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+        p = take_digits(p, end, s.n);
         fraction = static_cast<int>(p - point);
         digits += static_cast<std::size_t>(fraction);
     }
@@ -98,26 +120,21 @@ inline bool FieldScan::simple_real(double& v) {
     // one division gives the correctly rounded value that strtod gives.
     static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double magnitude = static_cast<double>(n) / kTens[fraction];
-    v = negative ? -magnitude : magnitude;
+    const double magnitude = static_cast<double>(s.n) / kTens[fraction];
+    v = s.negative ? -magnitude : magnitude;
     pos_ = static_cast<std::size_t>(p - text_.data());
     ++converted_;
     return true;
 }
 
 inline bool FieldScan::simple_integer(int32_t& v) {
-    if (stopped_) return false;
-    const char* p = text_.data() + pos_;
-    const char* const end = text_.data() + text_.size();
-    while (p < end && *p == ' ') ++p;
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    const char* const first = p;
-    int32_t n = 0;
-    while (p < end && static_cast<unsigned char>(*p - '0') < 10 && p - first < 9) n = n * 10 + (*p++ - '0');
-    if (p == first || (p < end && static_cast<unsigned char>(*p - '0') < 10)) return false;
-    v = negative ? -n : n;
-    pos_ = static_cast<std::size_t>(p - text_.data());
+    SimpleNumber s;
+    if (!simple_digits(s)) return false;
+    // At most nine digits: the value fits without saturating or wrapping.
+    if (s.end == s.first || s.end - s.first > 9) return false;
+    const auto n = static_cast<int64_t>(s.n);
+    v = static_cast<int32_t>(s.negative ? -n : n);
+    pos_ = static_cast<std::size_t>(s.end - text_.data());
     ++converted_;
     return true;
 }
