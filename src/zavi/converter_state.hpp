@@ -32,7 +32,6 @@ struct Converter {
     std::vector<Diagnostic> diagnostics;
     long diagnostics_dropped = 0;
     long record_line = 0;  // file line of the record being converted
-    std::string text_line;  // a text block's line, its storage kept from one to the next
 
     AttributeState& state() { return attributes.state(); }
     const CharGeometry& geometry() { return attributes.state().geometry; }
@@ -59,7 +58,8 @@ struct Converter {
                PlotPoint p3);
 };
 
-// The record readers: each reads its fields from LINE, the line as read.
+// The record readers: each reads its fields from LINE, the line as read (a
+// view that lasts until the host file is read again or positioned).
 void record_pe(Converter& c, std::string_view line);
 void record_sl(Converter& c, std::string_view line);
 void record_fo(Converter& c, std::string_view line);
