@@ -24,22 +24,9 @@ bool encode_record(std::string& out, int16_t opcode, int16_t count, std::span<co
     if (text.size() != static_cast<size_t>(want))
         return refuse("the record stores " + std::to_string(want) + " text bytes but " +
                       std::to_string(text.size()) + " are given");
-    // The head and items made up in one piece and appended at once.
-    constexpr std::size_t kChunkItems = 64;
-    unsigned char bytes[4 + 4 * kChunkItems];
-    put_le16(bytes, opcode);
-    put_le16(bytes + 2, count);
-    std::size_t used = 4;
-    for (int32_t v : items) {
-        if (used == sizeof bytes) {
-            out.append(reinterpret_cast<const char*>(bytes), used);
-            used = 0;
-        }
-        put_le32(bytes + used, v);
-        used += 4;
-    }
-    out.append(reinterpret_cast<const char*>(bytes), used);
-    out.append(text);
+    const std::size_t before = out.size();
+    out.resize(before + encoded_size(items.size(), text.size()));
+    encode_valid_record(reinterpret_cast<unsigned char*>(out.data() + before), opcode, count, items, text);
     return true;
 }
 

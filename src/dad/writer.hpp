@@ -3,13 +3,33 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "common/le.hpp"
 #include "dad/record.hpp"
 
 namespace tb::dad {
+
+// The stored size of a record of N items and TEXT_BYTES text bytes.
+constexpr std::size_t encoded_size(std::size_t items, std::size_t text_bytes) { return 4 + 4 * items + text_bytes; }
+
+// Encodes a record known to be valid at AT (encoded_size() bytes of room)
+// and returns the end of what it wrote. No checks: encode_record() checks.
+inline unsigned char* encode_valid_record(unsigned char* at, int16_t opcode, int16_t count,
+                                          std::span<const int32_t> items, std::string_view text = {}) {
+    put_le16(at, opcode);
+    put_le16(at + 2, count);
+    at += 4;
+    for (int32_t v : items) {
+        put_le32(at, v);
+        at += 4;
+    }
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
 
 // Appends one record: opcode, count, |count| items, then the text bytes,
 // which must be exactly stored_text_length() bytes (the L bytes of a text

@@ -11,6 +11,8 @@ namespace tb::zavi {
 
 namespace {
 
+// A record reader gets the line as a view into the host file's buffer: it
+// reads the line's fields before it reads any further line.
 using Reader = void (*)(Converter&, std::string_view);
 
 struct Code {
@@ -73,8 +75,7 @@ void Converter::note(std::string message) {
     else ++diagnostics_dropped;
 }
 
-void Converter::check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
-    if (!fields.malformed() && !(all_required && fields.missing())) return;
+void Converter::note_fields(const FieldScan& fields, std::string_view code, bool all_required) {
     const std::string field = std::to_string(fields.failed_field());
     if (fields.malformed())
         note(std::string(code) + " record: field " + field + " is not a number; it and the fields after it read as 0");
@@ -116,10 +117,10 @@ Conversion convert_host(HostText& host, const ConvertSettings& settings, const D
         c.out.open();
         c.host.rewind();
 
-        std::string line;
+        std::string_view line;
         int count = 0;
         char progress[40];
-        while (c.host.read_line(line)) {
+        while (c.host.next_line(line)) {
             const Code* code = find_code(line);
             if (display) {
                 if (count % 25 == 0) {

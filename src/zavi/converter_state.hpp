@@ -43,7 +43,10 @@ struct Converter {
     void note(std::string message);
     // Notes a field that did not convert (and, for records whose fields are
     // all required, a field that is missing).
-    void check_fields(const FieldScan& fields, std::string_view code, bool all_required);
+    void check_fields(const FieldScan& fields, std::string_view code, bool all_required) {
+        if (fields.malformed() || (all_required && fields.missing())) note_fields(fields, code, all_required);
+    }
+    void note_fields(const FieldScan& fields, std::string_view code, bool all_required);
 
     // The attribute stack; no room ends the conversion.
     void push_state();
@@ -55,7 +58,8 @@ struct Converter {
                PlotPoint p3);
 };
 
-// The record readers: each reads its fields from LINE, the line as read.
+// The record readers: each reads its fields from LINE, the line as read (a
+// view that lasts until the host file is read again or positioned).
 void record_pe(Converter& c, std::string_view line);
 void record_sl(Converter& c, std::string_view line);
 void record_fo(Converter& c, std::string_view line);

@@ -10,44 +10,41 @@ namespace tb::zavi {
 DadOutput::DadOutput(Attributes& attributes, const PlacementTransform& transform, uint64_t limit)
     : attributes_(&attributes), transform_(&transform), limit_(limit) {}
 
-void DadOutput::check_limit() {
-    if (limit_ != 0 && size() > limit_) throw OutputLimitReached{};
-    if (sink_ && out_.size() >= kSinkChunk) hand_on();
-}
-
 void DadOutput::hand_on() {
-    if (out_.empty()) return;
-    sink_(out_);
-    handed_on_ += out_.size();
-    out_.clear();
+    if (used_ == 0) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(chunk_.get()), used_);
+    if (sink_) sink_(bytes);
+    else out_.append(bytes);
+    handed_on_ += used_;
+    used_ = 0;
 }
 
-void DadOutput::emit(int16_t opcode, std::initializer_list<int32_t> items) {
-    writer_.write(opcode, items);
+void DadOutput::put(int16_t opcode, std::span<const int32_t> items, std::string_view text) {
+    unsigned char* const at = chunk_.get() + used_;
+    used_ = static_cast<std::size_t>(
+        dad::encode_valid_record(at, opcode, static_cast<int16_t>(items.size()), items, text) - chunk_.get());
     check_limit();
 }
-
-PlotPoint DadOutput::map(double x, double y) const { return transform_->map(to_plot_units(x), to_plot_units(y)); }
 
 void DadOutput::open() {
     pages_ = 0;
     held_ = 0;
     out_.clear();
+    used_ = 0;
     handed_on_ = 0;
     const std::array<int32_t, dad::spool::kCount> zeros{};
-    writer_.write(dad::kSpoolHeader, std::span<const int32_t>(zeros));
+    put(dad::kSpoolHeader, zeros);
 }
 
 void DadOutput::close() {
     flush_polyline();
     emit(dad::kPageEnd, {dad::kFinalPage});
-    if (sink_) hand_on();
+    hand_on();
 }
 
 void DadOutput::flush_polyline() {
     if (held_ > 0) {
-        writer_.write(dad::kPolyline, std::span<const int32_t>(polyline_.data(), static_cast<size_t>(held_)));
-        check_limit();
+        put(dad::kPolyline, std::span<const int32_t>(polyline_.data(), static_cast<size_t>(held_)));
     }
     continuity_ = {kNoPoint, kNoPoint};
     held_ = 0;
@@ -148,7 +145,12 @@ void DadOutput::text(double x, double y, std::string_view text) {
     text_attributes_if_changed();
     const PlotPoint p = map(x, y);
     // A record holds at most kMaxTextBytes bytes, the NUL included.
-    writer_.write_text(p.x, p.y, text.substr(0, dad::kMaxTextBytes - 1));
+    const std::string_view kept = text.substr(0, dad::kMaxTextBytes - 1);
+    const int32_t items[] = {p.x, p.y, static_cast<int32_t>(kept.size() + 1)};
+    unsigned char* at = chunk_.get() + used_;
+    at = dad::encode_valid_record(at, dad::kText, 3, items, kept);
+    *at++ = '\0';
+    used_ = static_cast<std::size_t>(at - chunk_.get());
     check_limit();
 }
 

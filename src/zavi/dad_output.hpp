@@ -8,12 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "dad/opcodes.hpp"
 #include "dad/writer.hpp"
 #include "zavi/attributes.hpp"
 #include "zavi/placement_transform.hpp"
+#include "zavi/units.hpp"
 
 namespace tb::zavi {
 
@@ -58,11 +62,10 @@ public:
     void clip(double x1, double y1, double x2, double y2, int32_t mode);
 
     int pages() const { return pages_; }
-    // Without a sink: the whole DAD file. With one: what has not been handed on yet.
-    const std::string& bytes() const { return out_; }
+    // Without a sink: the whole DAD file (after close()).
     std::string take() { return std::move(out_); }
     // Bytes written so far, handed on or not.
-    uint64_t size() const { return handed_on_ + out_.size(); }
+    uint64_t size() const { return handed_on_ + used_; }
 
 private:
     // The values last written on this page; -1: nothing written yet.
@@ -74,22 +77,33 @@ private:
         int32_t symbol_height = -1, symbol_width = -1, symbol_angle = -1, symbol_slant = -1;
     };
 
-    PlotPoint map(double x, double y) const;
+    PlotPoint map(double x, double y) const { return transform_->map(to_plot_units(x), to_plot_units(y)); }
     void flush_polyline();
     void pen_if_changed();
     void line_style_if_changed();
     void text_attributes_if_changed();
     void symbol_attributes_if_changed();
-    void emit(int16_t opcode, std::initializer_list<int32_t> items);
+    void emit(int16_t opcode, std::initializer_list<int32_t> items) {
+        put(opcode, std::span<const int32_t>(items.begin(), items.size()));
+    }
+    // Encodes one record (valid by construction) into the chunk.
+    void put(int16_t opcode, std::span<const int32_t> items, std::string_view text = {});
     // After each record: the limit, and the sink when a chunk has gathered.
-    void check_limit();
+    void check_limit() {
+        if (limit_ != 0 && size() > limit_) throw OutputLimitReached{};
+        if (used_ >= kSinkChunk) hand_on();
+    }
     void hand_on();
 
     Attributes* attributes_;
     const PlacementTransform* transform_;
     uint64_t limit_;
-    std::string out_;
-    dad::RecordWriter writer_{out_};
+    // The chunk being filled: room for kSinkChunk bytes and one record more.
+    static constexpr std::size_t kChunkRoom =
+        kSinkChunk + dad::encoded_size(dad::kMaxItems, dad::kMaxTextBytes);
+    std::unique_ptr<unsigned char[]> chunk_{new unsigned char[kChunkRoom]};
+    std::size_t used_ = 0;
+    std::string out_;  // without a sink: the chunks handed on so far
     DadSink sink_;
     uint64_t handed_on_ = 0;
     std::array<int32_t, kPolylineValues> polyline_{};

@@ -59,7 +59,7 @@ bool FieldScan::start_field() {
     return false;
 }
 
-double FieldScan::real() {
+double FieldScan::general_real() {
     if (!start_field()) return 0.0;
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
@@ -115,7 +115,7 @@ double FieldScan::real() {
     return negative ? -v : v;
 }
 
-int32_t FieldScan::integer() {
+int32_t FieldScan::general_integer() {
     if (!start_field()) return 0;
     const std::size_t size = text_.size();
     std::size_t p = pos_;
@@ -150,22 +150,18 @@ std::string FieldScan::word() { return std::string(word_view()); }
 
 namespace {
 
-// The line as the padded records read it: cut at its line end (or at a NUL,
-// where appending to a C string would put the padding).
+// The line as the padded records read it: cut at its line end, or at a NUL,
+// where appending to a C string would put the padding (and where scanning
+// would stop anyway).
 std::string_view padded_body(std::string_view line) {
-    // One pass over the line (find_first_of would search the set per character).
-    std::size_t n = 0;
-    while (n < line.size() && line[n] != '\n' && line[n] != '\0') ++n;
-    return line.substr(0, n);
+    const char* const end = find_line_feed_or_nul(line.data(), line.size());
+    return end ? line.substr(0, static_cast<std::size_t>(end - line.data())) : line;
 }
 
 }  // namespace
 
 FieldScan padded_fields(std::string_view line) {
-    // A NUL past the fourth character ends the text where the scanner meets
-    // it, so only the line end is searched for here.
-    std::string_view body = line.substr(0, std::min(line.find('\n'), line.size()));
-    if (const std::size_t nul = body.substr(0, 4).find('\0'); nul != std::string_view::npos) body = body.substr(0, nul);
+    const std::string_view body = padded_body(line);
     // The fields begin at the fifth character of body + padding.
     if (body.size() >= 4) return FieldScan(body.substr(4), kPadding);
     return FieldScan({}, kPadding.substr(4 - body.size()));

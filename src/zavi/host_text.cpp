@@ -19,64 +19,73 @@ void HostText::seek(HostPosition p) {
 
 bool HostText::at_end() { return !source_->ensure(1); }
 
-namespace {
-
-// The first line feed or NUL in [P, P + N), or nullptr: eight bytes at a
-// time, a byte being zero in X or in X ^ "\n\n..." found by the carry trick.
-const char* find_line_feed_or_nul(const char* p, std::size_t n) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    constexpr uint64_t kLineFeeds = kOnes * '\n';
-    const char* const end = p + n;
-    for (; end - p >= 8; p += 8) {
-        uint64_t x;
-        std::memcpy(&x, p, sizeof x);
-        const uint64_t y = x ^ kLineFeeds;
-        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighs) break;
-    }
-    for (; p < end; ++p)
-        if (*p == '\n' || *p == '\0') return p;
-    return nullptr;
+bool HostText::read_line(std::string& line) {
+    std::string_view next;
+    const bool more = next_line(next);
+    line.assign(next.data(), next.size());
+    return more;
 }
 
-}  // namespace
-
-bool HostText::read_line(std::string& line) {
-    line.clear();
+bool HostText::next_line(std::string_view& line) {
+    line = {};
     dad::ByteSource& src = *source_;
     if (!src.ensure(1)) return false;
     const uint64_t start = src.tell();
     last_line_ = line_;
+    // Most lines: the whole line in the buffer, ended by a line feed with no
+    // NUL before it, outside the hidden option block.
+    if (start >= comments_before_) {
+        src.ensure(kHostLineMax + 1);
+        const char* run = reinterpret_cast<const char*>(src.data());
+        const char* end = find_line_feed_or_nul(run, std::min(src.available(), kHostLineMax));
+        if (end && *end == '\n') {
+            const std::size_t take = static_cast<std::size_t>(end - run) + 1;
+            src.skip(take);
+            ++line_;
+            if (take >= 2 && end[-1] == '\r') {
+                held_.assign(run, take - 2);
+                held_.push_back('\n');
+                line = held_;
+            } else {
+                line = std::string_view(run, take);
+            }
+            return true;
+        }
+    }
     // Whole runs of the buffer up to the line end; CR LF becomes LF.
+    std::string& held = held_;  // the line pieced together
+    held.clear();
     bool nul = false;
-    while (line.size() < kHostLineMax) {
+    while (held.size() < kHostLineMax) {
         if (src.available() == 0 && !src.ensure(1)) break;
         const char* run = reinterpret_cast<const char*>(src.data());
-        const std::size_t n = std::min(src.available(), kHostLineMax - line.size());
+        const std::size_t n = std::min(src.available(), kHostLineMax - held.size());
         const char* end = find_line_feed_or_nul(run, n);
         if (end && *end == '\0') {
             nul = true;
             end = static_cast<const char*>(std::memchr(end, '\n', static_cast<std::size_t>(run + n - end)));
         }
         const std::size_t take = end ? static_cast<std::size_t>(end - run) + 1 : n;
-        line.append(run, take);
+        held.append(run, take);
         src.skip(take);
         if (end) {
-            if (line.size() >= 2 && line[line.size() - 2] == '\r') line.erase(line.size() - 2, 1);
+            if (held.size() >= 2 && held[held.size() - 2] == '\r') held.erase(held.size() - 2, 1);
             ++line_;
             break;
         }
         // A CR that fills the line pairs with an LF right after it.
-        if (line.size() == kHostLineMax && line.back() == '\r' && src.ensure(1) && *src.data() == '\n') {
-            line.back() = '\n';
+        if (held.size() == kHostLineMax && held.back() == '\r' && src.ensure(1) && *src.data() == '\n') {
+            held.back() = '\n';
             src.skip(1);
             ++line_;
         }
     }
-    if (nul) line.resize(line.find('\0'));
+    if (nul) held.resize(held.find('\0'));
     if (start < comments_before_) {
-        const std::size_t body = line.size() - (!line.empty() && line.back() == '\n' ? 1 : 0);
-        for (std::size_t i = 0; i < body; ++i) line[i] = i < 3 ? "COM"[i] : ' ';
+        const std::size_t body = held.size() - (!held.empty() && held.back() == '\n' ? 1 : 0);
+        for (std::size_t i = 0; i < body; ++i) held[i] = i < 3 ? "COM"[i] : ' ';
     }
+    line = held;
     return true;
 }
 

@@ -39,6 +39,9 @@ public:
     // The next line into LINE; false at the end of the file (or on a read
     // error: see io_error).
     bool read_line(std::string& line);
+    // The same line as a view, into the read buffer where the line lies
+    // whole in it: valid until the file is read again or positioned.
+    bool next_line(std::string_view& line);
 
     HostPosition tell() const { return {source_->tell(), line_}; }
     void seek(HostPosition p);
@@ -57,6 +60,7 @@ public:
 private:
     std::string bytes_;
     std::unique_ptr<dad::ByteSource> source_;
+    std::string held_;  // a line that had to be pieced together
     long line_ = 1;
     long last_line_ = 0;
     uint64_t comments_before_ = 0;

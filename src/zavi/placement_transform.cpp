@@ -84,8 +84,7 @@ void PlacementTransform::reset() {
     hidden_ = false;
 }
 
-PlotPoint PlacementTransform::map(int32_t x, int32_t y) const {
-    if (level_ == 0) return {x, y};
+PlotPoint PlacementTransform::nested_map(int32_t x, int32_t y) const {
     return {map_row(fixed_.x, x, y), map_row(fixed_.y, x, y)};
 }
 

@@ -68,7 +68,7 @@ public:
 
     int level() const { return level_; }
 
-    PlotPoint map(int32_t x, int32_t y) const;
+    PlotPoint map(int32_t x, int32_t y) const { return level_ == 0 ? PlotPoint{x, y} : nested_map(x, y); }
     PlotPoint map(PlotPoint p) const { return map(p.x, p.y); }
 
     // Opens a nested drawing whose source rectangle (sx0, sy0)-(sx1, sy1) is
@@ -89,6 +89,8 @@ public:
     const FixedForm& fixed() const { return fixed_; }
 
 private:
+    PlotPoint nested_map(int32_t x, int32_t y) const;
+
     struct Saved {
         Affine affine;
         FixedForm fixed;

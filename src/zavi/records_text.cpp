@@ -51,9 +51,9 @@ void record_po(Converter& c, std::string_view line) {
     const CharGeometry g = c.geometry();
     const bool turned = angle != 0 || slant != 0;
     if (turned) c.attributes.set_text_attributes(g.height, g.width, angle, slant);
-    std::string text;
+    std::string_view text;
     for (int32_t i = 0; i < n; ++i) {
-        if (!c.host.read_line(text)) {
+        if (!c.host.next_line(text)) {
             c.note("PO record: the file ends after " + std::to_string(i) + " of its " + std::to_string(n) +
                    " text lines");
             break;

@@ -17,8 +17,12 @@ namespace tb::zavi {
 inline constexpr double kRadiansPerDegree = 0.0174533;
 inline constexpr double kDegreesPerRadian = 57.2957795;
 
-// A real truncated toward zero to 32 bits (saturating).
-inline int32_t trunc32(double v) { return clamp_to_int32(std::trunc(v)); }
+// A real truncated toward zero to 32 bits (saturating). Within the range the
+// conversion itself truncates; NaN and the rest take the saturating way.
+inline int32_t trunc32(double v) {
+    if (std::fabs(v) < 2147483647.0) return static_cast<int32_t>(v);
+    return clamp_to_int32(std::trunc(v));
+}
 
 // Millimetres to plot units: x 10, truncated toward zero.
 inline int32_t to_plot_units(double mm) { return trunc32(10.0 * mm); }

@@ -1,6 +1,7 @@
 // The field scanner against the C library's sscanf on the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -238,6 +239,27 @@ TEST(ZaviFieldScan, PaddedFieldsReadThePaddedLine) {
     FieldScan shortline = padded_fields("LI");
     EXPECT_EQ(shortline.word(), "0");
     EXPECT_EQ(shortline.converted(), 1);
+}
+
+// Lines of every length up to beyond two search blocks, with a line end or
+// a NUL anywhere: the padded line is the line cut at the first of them.
+TEST(ZaviFieldScan, PaddedLinesCutAtTheFirstLineEndOrNul) {
+    std::mt19937 rng(77);
+    const std::string alphabet("0123456789 . -\t", 16);
+    for (std::size_t length = 0; length <= 70; ++length) {
+        for (int trial = 0; trial < 12; ++trial) {
+            std::string line = "LI  ";
+            while (line.size() < length) line += alphabet[rng() % alphabet.size()];
+            line.resize(length);
+            if (trial % 3 != 2 && length > 0) line[rng() % length] = trial % 3 == 0 ? '\n' : '\0';
+            const std::size_t cut = std::min(line.find('\n'), line.find('\0'));
+            const std::string want = line.substr(0, cut) + " 0 0 0 0 0\n";
+            ASSERT_EQ(padded_line(line), want) << length << ": '" << line << "'";
+            const std::vector<Value> ours = by_scanner(padded_fields(line), "ffffffffffffffff");
+            const std::vector<Value> theirs = by_sscanf(want.size() > 4 ? want.substr(4) : "", "ffffffffffffffff");
+            EXPECT_TRUE(same(ours, theirs)) << "'" << line << "': scanner " << show(ours) << "| sscanf " << show(theirs);
+        }
+    }
 }
 
 TEST(ZaviFieldScan, RecordCodesAndFields) {
