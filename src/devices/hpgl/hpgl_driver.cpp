@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/exit_request.hpp"
@@ -78,11 +79,16 @@ void HpglDriver::append(std::string_view bytes) {
     used_ += bytes.size();
 }
 
-void HpglDriver::append_number(int32_t v) {
-    char digits[16];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
-    (void)ec;
-    append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+char* HpglDriver::room() { return reinterpret_cast<char*>(buffer_.data()) + used_; }
+
+void HpglDriver::put_text(std::string_view text) {
+    std::memcpy(room(), text.data(), text.size());
+    used_ += text.size();
+}
+
+void HpglDriver::put_number(int32_t v) {
+    char* at = room();
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + kMaxNumber, v).ptr - at);
 }
 
 // ---- read-back ---------------------------------------------------------
@@ -311,13 +317,15 @@ void HpglDriver::set_scaling() {
 
 // ---- drawing -----------------------------------------------------------
 
+// The instructions go straight into the buffer: each reserve leaves room
+// for everything written after it.
 void HpglDriver::hpgl_move_to(int32_t x, int32_t y) {
     if (x == last_x_ && y == last_y_) return;
     reserve(25);
-    append("PU");
-    append_number(x);
-    append(",");
-    append_number(y);
+    put_text("PU");
+    put_number(x);
+    put_text(",");
+    put_number(y);
     pen_is_down_ = false;
     last_x_ = x;
     last_y_ = y;
@@ -328,21 +336,21 @@ void HpglDriver::hpgl_draw_to(int32_t x, int32_t y) {
         char select[] = "PU;SP ;PA;";
         select[5] = pen_digit_;
         reserve(10);
-        append(std::string_view(select, 10));
+        put_text(std::string_view(select, 10));
         pen_is_down_ = false;
         sent_digit_ = pen_digit_;
     }
     if (pen_is_down_) {
         reserve(25);
-        append(",");
+        put_text(",");
     } else {
         reserve(28);
-        append("PD");
+        put_text("PD");
         pen_is_down_ = true;
     }
-    append_number(x);
-    append(",");
-    append_number(y);
+    put_number(x);
+    put_text(",");
+    put_number(y);
     last_x_ = x;
     last_y_ = y;
 }
