@@ -179,9 +179,17 @@ void dashed_line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 }  // namespace
 
+namespace {
+
+// Most segments lie inside the window, where clipping leaves them as they are.
+bool inside(const Box& c, int32_t x, int32_t y) { return x >= c.xmin && x <= c.xmax && y >= c.ymin && y <= c.ymax; }
+
+}  // namespace
+
 void line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     collect_segment(e, e.draw.clip, x1, y1, x2, y2);
-    if (!clip_segment(e.draw.clip, x1, y1, x2, y2)) return;
+    const Box& clip = e.draw.clip;
+    if (!(inside(clip, x1, y1) && inside(clip, x2, y2)) && !clip_segment(clip, x1, y1, x2, y2)) return;
     const LineStyle& st = e.draw.style;
     if (st.type == 1) {
         if (st.width > 0)

@@ -87,8 +87,32 @@ void HpglDriver::put_text(std::string_view text) {
 }
 
 void HpglDriver::put_number(int32_t v) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char* at = room();
-    used_ += static_cast<std::size_t>(std::to_chars(at, at + kMaxNumber, v).ptr - at);
+    uint32_t u = static_cast<uint32_t>(v);
+    if (v < 0) {
+        *at++ = '-';
+        u = 0u - u;
+    }
+    int digits = 1;
+    for (uint64_t bound = 10; u >= bound; bound *= 10) ++digits;
+    char* end = at + digits;
+    char* p = end;
+    while (u >= 100) {
+        const uint32_t pair = u % 100;
+        u /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (u >= 10) {
+        std::memcpy(p - 2, kPairs + 2 * u, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + u);
+    }
+    used_ = static_cast<std::size_t>(end - reinterpret_cast<char*>(buffer_.data()));
 }
 
 // ---- read-back ---------------------------------------------------------
@@ -320,6 +344,7 @@ void HpglDriver::set_scaling() {
 // The instructions go straight into the buffer: each reserve leaves room
 // for everything written after it.
 void HpglDriver::hpgl_move_to(int32_t x, int32_t y) {
+    static_assert(2 + kMaxNumber + 1 + kMaxNumber <= 25);
     if (x == last_x_ && y == last_y_) return;
     reserve(25);
     put_text("PU");
