@@ -228,13 +228,17 @@ public:
           slack_(static_cast<int>(next_ * 2 * minor - major)) {}
     // Where the run after the current one starts, in steps from the first pixel.
     unsigned next() const { return next_; }
-    void advance() {
-        next_ += whole_;
+    // Every run but the first and the last is this long or one longer.
+    unsigned whole() const { return whole_; }
+    // On to the next run; 1 when the run just begun (the one at next()
+    // before) is one longer than whole(), else 0. No branch: which runs are
+    // longer follows no pattern a predictor could learn.
+    unsigned advance() {
         slack_ -= part_;
-        if (slack_ < 0) {
-            ++next_;
-            slack_ += twice_minor_;
-        }
+        const int borrow = slack_ >> 31;  // -1 when the slack went below 0
+        slack_ += borrow & twice_minor_;
+        next_ += whole_ - static_cast<unsigned>(borrow);
+        return static_cast<unsigned>(-borrow);
     }
 
 private:
@@ -261,28 +265,39 @@ void put_shallow_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, un
     if (xa < x1 + dx) put_span(row, xa, x1 + dx - 1, colours);
 }
 
-// The pixels of a line from X1 with DY > DX > 0 but the last, a column at
-// a time; ROW is the first row's cells, STEP from row to row.
-void put_steep_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, unsigned dy, uint32_t colour) {
-    Runs runs(dy, dx);
-    uint8_t* cell = row + (x1 >> 3) * PlanarFramebuffer::kPlanes;
-    unsigned done = 0;
-    for (unsigned x = x1; x < x1 + dx; ++x) {
-        const uint32_t mask = pixel_word(static_cast<int>(x));
-        const unsigned next = runs.next();
-        for (unsigned n = next - done; n > 0; --n) {
-            put_word(cell, mask, colour);
-            cell += step;
-        }
-        done = next;
-        runs.advance();
-        cell += ((x ^ (x + 1)) >> 1) & PlanarFramebuffer::kPlanes;  // into the next byte after its bit 0
-    }
-    const uint32_t mask = pixel_word(static_cast<int>(x1 + dx));
-    for (unsigned n = dy - done; n > 0; --n) {
+// Writes N pixels of MASK down a column from CELL on; returns the cell below them.
+[[gnu::always_inline]] inline uint8_t* put_column(uint8_t* cell, ptrdiff_t step, unsigned n, uint32_t mask,
+                                                  uint32_t colour) {
+    for (; n > 0; --n) {
         put_word(cell, mask, colour);
         cell += step;
     }
+    return cell;
+}
+
+// The pixels of a line from X1 with DY > DX > 0 but the last, a column at
+// a time; ROW is the first row's cells, STEP from row to row. The columns
+// between the first and the last are whole() pixels, a loop the predictor
+// learns, and one pixel more written with an empty mask or not.
+void put_steep_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, unsigned dy, uint32_t colour) {
+    Runs runs(dy, dx);
+    // Rows before the last column: where run DX starts, ceil((2 dy dx - dy) / 2 dx).
+    const unsigned before_last = (2 * dy * dx - dy + 2 * dx - 1) / (2 * dx);
+    uint32_t mask = pixel_word(static_cast<int>(x1));
+    uint8_t* cell = put_column(row + (x1 >> 3) * PlanarFramebuffer::kPlanes, step, runs.next(), mask, colour);
+    const unsigned whole = runs.whole();
+    for (unsigned n = dx; n > 0; --n) {
+        // One pixel right: past bit 0 into the next byte's bit 7.
+        const uint32_t wrap = mask & 1;
+        mask = (mask >> 1) | (wrap * 0x80808080u);
+        cell += wrap * PlanarFramebuffer::kPlanes;
+        if (n == 1) break;  // the last column
+        const unsigned longer = runs.advance();
+        cell = put_column(cell, step, whole, mask, colour);
+        put_word(cell, mask & (0u - longer), colour);
+        cell += step & -static_cast<ptrdiff_t>(longer);
+    }
+    put_column(cell, step, dy - before_last, mask, colour);
 }
 
 }  // namespace
