@@ -254,13 +254,38 @@ private:
 void put_shallow_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, unsigned dy, uint32_t colour) {
     const uint64_t colours = colour | static_cast<uint64_t>(colour) << 32;
     Runs runs(dx, dy);
+    const unsigned whole = runs.whole();
     unsigned xa = x1;
-    for (unsigned k = dy; k > 0; --k) {
+    if (whole > 8) {  // long runs: a span at a time
+        for (unsigned k = dy; k > 0; --k) {
+            const unsigned next = x1 + runs.next();
+            put_span(row, xa, next - 1, colours);
+            row += step;
+            xa = next;
+            runs.advance();
+        }
+    } else {
+        // The rows between the first and the last are whole() or whole() + 1
+        // pixels, within two bytes: their masks by where they start in a
+        // byte, made once for the line.
+        uint64_t masks[2][8];
+        for (unsigned from = 0; from < 8; ++from)
+            for (unsigned longer = 0; longer < 2; ++longer)
+                masks[longer][from] = kPairFrom[from] & kPairTo[from + whole + longer - 1];
         const unsigned next = x1 + runs.next();
         put_span(row, xa, next - 1, colours);
-        row += step;
         xa = next;
-        runs.advance();
+        uint8_t* cell = row + step + (xa >> 3) * PlanarFramebuffer::kPlanes;
+        unsigned from = xa & 7;
+        for (unsigned k = dy - 1; k > 0; --k) {
+            const unsigned longer = runs.advance();
+            put_word(cell, masks[longer][from], colours);
+            const unsigned end = from + whole + longer;
+            cell += step + (end >> 3) * PlanarFramebuffer::kPlanes;
+            from = end & 7;
+        }
+        xa = x1 + runs.next();  // where the last row starts; CELL is its cell
+        row = cell - (xa >> 3) * PlanarFramebuffer::kPlanes;
     }
     if (xa < x1 + dx) put_span(row, xa, x1 + dx - 1, colours);
 }
