@@ -129,13 +129,14 @@ void PlanarGraphics::end_primitive() {
 namespace {
 
 // The four plane bytes of one offset as one word (PlanarFramebuffer::cells):
-// the pen colour in every pixel, and one pixel's bit in every plane.
+// the pen colour in all eight pixels.
 uint32_t colour_word(uint8_t pen_colour) {
     uint8_t bytes[PlanarFramebuffer::kPlanes];
     for (int p = 0; p < PlanarFramebuffer::kPlanes; ++p) bytes[p] = (pen_colour >> p) & 1 ? 0xFF : 0x00;
     return std::bit_cast<uint32_t>(bytes);
 }
 
+// The bit of pixel X in every plane of such a word.
 uint32_t pixel_word(int x) { return 0x80808080u >> (x & 7); }
 
 // Writes COLOUR into the bits of MASK of the word at CELL.
