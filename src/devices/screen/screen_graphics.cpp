@@ -217,37 +217,31 @@ struct CellWriter {
 // The runs of a Bresenham line along its major axis (MAJOR >= MINOR > 0):
 // the pixel i steps along from the first lies floor((2 MINOR i + MAJOR) /
 // 2 MAJOR) steps across, so run k >= 1 starts at i = ceil((2 MAJOR k -
-// MAJOR) / 2 MINOR). SLACK is next * 2 MINOR - (2 MAJOR k - MAJOR), in
-// [0, 2 MINOR).
+// MAJOR) / 2 MINOR), and run 0 is the pixels before run 1.
 class Runs {
 public:
     Runs(unsigned major, unsigned minor)
-        : twice_minor_(static_cast<int>(2 * minor)),
-          whole_(2 * major / (2 * minor)),
-          part_(static_cast<int>(2 * major % (2 * minor))),
-          next_((major + 2 * minor - 1) / (2 * minor)),
-          slack_(static_cast<int>(next_ * 2 * minor - major)) {}
-    // Where the run after the current one starts, in steps from the first pixel.
-    unsigned next() const { return next_; }
+        : major_(major),
+          twice_minor_(2 * minor),
+          whole_(2 * major / twice_minor_),
+          part_(2 * major % twice_minor_),
+          slack_(start(1) * twice_minor_ - major) {}
+    // Where run K >= 1 starts, in steps from the first pixel.
+    unsigned start(unsigned k) const { return (2 * major_ * k - major_ + twice_minor_ - 1) / twice_minor_; }
     // Every run but the first and the last is this long or one longer.
     unsigned whole() const { return whole_; }
-    // On to the next run; 1 when the run just begun (the one at next()
-    // before) is one longer than whole(), else 0. No branch: which runs are
-    // longer follows no pattern a predictor could learn.
-    unsigned advance() {
-        slack_ -= part_;
-        const int borrow = slack_ >> 31;  // -1 when the slack went below 0
-        slack_ += borrow & twice_minor_;
-        next_ += whole_ - static_cast<unsigned>(borrow);
-        return static_cast<unsigned>(-borrow);
+    // The runs from run 1 on, one a call: 1 when it is one longer than
+    // whole(), else 0. No branch: which runs are longer follows no pattern
+    // a predictor could learn. SLACK is where the run after it starts,
+    // times 2 MINOR, less 2 MAJOR k - MAJOR; it stays in [0, 2 MINOR).
+    unsigned longer() {
+        const unsigned borrow = slack_ < part_;
+        slack_ = slack_ - part_ + (twice_minor_ & (0u - borrow));
+        return borrow;
     }
 
 private:
-    int twice_minor_;
-    unsigned whole_;
-    int part_;
-    unsigned next_;
-    int slack_;
+    unsigned major_, twice_minor_, whole_, part_, slack_;
 };
 
 // The pixels of a line from X1 with DX >= DY > 0 but the last, a row at a
@@ -258,12 +252,12 @@ void put_shallow_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, un
     const unsigned whole = runs.whole();
     unsigned xa = x1;
     if (whole > 8) {  // long runs: a span at a time
+        unsigned next = x1 + runs.start(1);
         for (unsigned k = dy; k > 0; --k) {
-            const unsigned next = x1 + runs.next();
             put_span(row, xa, next - 1, colours);
             row += step;
             xa = next;
-            runs.advance();
+            next += whole + runs.longer();
         }
     } else {
         // The rows between the first and the last are whole() or whole() + 1
@@ -273,19 +267,19 @@ void put_shallow_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, un
         for (unsigned from = 0; from < 8; ++from)
             for (unsigned longer = 0; longer < 2; ++longer)
                 masks[longer][from] = kPairFrom[from] & kPairTo[from + whole + longer - 1];
-        const unsigned next = x1 + runs.next();
+        const unsigned next = x1 + runs.start(1);
         put_span(row, xa, next - 1, colours);
         xa = next;
         uint8_t* cell = row + step + (xa >> 3) * PlanarFramebuffer::kPlanes;
         unsigned from = xa & 7;
         for (unsigned k = dy - 1; k > 0; --k) {
-            const unsigned longer = runs.advance();
+            const unsigned longer = runs.longer();
             put_word(cell, masks[longer][from], colours);
             const unsigned end = from + whole + longer;
             cell += step + (end >> 3) * PlanarFramebuffer::kPlanes;
             from = end & 7;
         }
-        xa = x1 + runs.next();  // where the last row starts; CELL is its cell
+        xa = x1 + runs.start(dy);  // where the last row starts; CELL is its cell
         row = cell - (xa >> 3) * PlanarFramebuffer::kPlanes;
     }
     if (xa < x1 + dx) put_span(row, xa, x1 + dx - 1, colours);
@@ -301,29 +295,32 @@ void put_shallow_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, un
     return cell;
 }
 
+// One pixel right, MASK being pixel_word() of the pixel and CELL its cell:
+// past bit 0 into the next byte's bit 7.
+[[gnu::always_inline]] inline void step_right(uint32_t& mask, uint8_t*& cell) {
+    const uint32_t wrap = mask & 1;
+    mask = (mask >> 1) | (wrap * 0x80808080u);
+    cell += wrap * PlanarFramebuffer::kPlanes;
+}
+
 // The pixels of a line from X1 with DY > DX > 0 but the last, a column at
 // a time; ROW is the first row's cells, STEP from row to row. The columns
 // between the first and the last are whole() pixels, a loop the predictor
 // learns, and one pixel more written with an empty mask or not.
 void put_steep_line(uint8_t* row, ptrdiff_t step, unsigned x1, unsigned dx, unsigned dy, uint32_t colour) {
     Runs runs(dy, dx);
-    // Rows before the last column: where run DX starts, ceil((2 dy dx - dy) / 2 dx).
-    const unsigned before_last = (2 * dy * dx - dy + 2 * dx - 1) / (2 * dx);
     uint32_t mask = pixel_word(static_cast<int>(x1));
-    uint8_t* cell = put_column(row + (x1 >> 3) * PlanarFramebuffer::kPlanes, step, runs.next(), mask, colour);
+    uint8_t* cell = put_column(row + (x1 >> 3) * PlanarFramebuffer::kPlanes, step, runs.start(1), mask, colour);
     const unsigned whole = runs.whole();
-    for (unsigned n = dx; n > 0; --n) {
-        // One pixel right: past bit 0 into the next byte's bit 7.
-        const uint32_t wrap = mask & 1;
-        mask = (mask >> 1) | (wrap * 0x80808080u);
-        cell += wrap * PlanarFramebuffer::kPlanes;
-        if (n == 1) break;  // the last column
-        const unsigned longer = runs.advance();
+    for (unsigned n = dx - 1; n > 0; --n) {
+        step_right(mask, cell);
+        const unsigned longer = runs.longer();
         cell = put_column(cell, step, whole, mask, colour);
         put_word(cell, mask & (0u - longer), colour);
         cell += step & -static_cast<ptrdiff_t>(longer);
     }
-    put_column(cell, step, dy - before_last, mask, colour);
+    step_right(mask, cell);
+    put_column(cell, step, dy - runs.start(dx), mask, colour);
 }
 
 }  // namespace
