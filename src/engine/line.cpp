@@ -67,7 +67,7 @@ int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 // through the line primitive and filled solid as an area of its own. The
 // outline reaches half the width beyond the ends of a solid line; a dash
 // ends where it ends.
-void thick_line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+[[gnu::noinline]] void thick_line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
     double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0.0) return;
@@ -105,7 +105,7 @@ void dash(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 // The dash pattern laid along an already clipped segment, starting PHASE
 // plot units into the pattern before (x1, y1) and carrying the phase on to
 // the next segment.
-void dashed_line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+[[gnu::noinline]] void dashed_line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     LineStyle& st = e.draw.style;
     int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
     double fdx = static_cast<double>(dx), fdy = static_cast<double>(dy);
@@ -179,9 +179,17 @@ void dashed_line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 }  // namespace
 
+namespace {
+
+// Most segments lie inside the window, where clipping leaves them as they are.
+bool inside(const Box& c, int32_t x, int32_t y) { return x >= c.xmin && x <= c.xmax && y >= c.ymin && y <= c.ymax; }
+
+}  // namespace
+
 void line(Engine& e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    collect_segment(e, e.draw.clip, x1, y1, x2, y2);
-    if (!clip_segment(e.draw.clip, x1, y1, x2, y2)) return;
+    if (e.draw.area.collecting) collect_segment(e, e.draw.clip, x1, y1, x2, y2);
+    const Box& clip = e.draw.clip;
+    if (!(inside(clip, x1, y1) && inside(clip, x2, y2)) && !clip_segment(clip, x1, y1, x2, y2)) return;
     const LineStyle& st = e.draw.style;
     if (st.type == 1) {
         if (st.width > 0)

@@ -159,6 +159,30 @@ TEST_F(HpglFileTest, LongOutputGoesOutInFullBuffers) {
     EXPECT_EQ(read_file("hpgl01.out"), expected + "PU;SP0;\x1b.Z");
 }
 
+TEST_F(HpglFileTest, CoordinatesAreWrittenInDecimalOverTheWholeRange) {
+    write_file("tb-hpgl.cfg", "P1-P2 0 0 100 100");
+    DriverHarness h(kFile);
+    HpglDriver d(h.ctx());
+    d.open_device();
+    d.select_pen(1);
+    const int32_t values[] = {0,    7,       9,        10,       99,         100,        999,        1000,
+                              9999, 10000,   33640,    99999,    100000,     999999999,  1000000000, INT32_MAX,
+                              -1,   -9,      -10,      -12345,   -99999999,  -100000000, INT32_MIN + 1, INT32_MIN};
+    std::string expected = kHpglPrefix;
+    bool first = true;
+    for (const int32_t v : values) {
+        d.move_to(v, v / -3);
+        d.draw_to(v / 7, v);
+        expected += "PU" + std::to_string(v) + "," + std::to_string(v / -3);
+        expected += first ? "PU;SP1;PA;PD" : "PD";
+        expected += std::to_string(v / 7) + "," + std::to_string(v);
+        first = false;
+    }
+    d.end_page(kEndPageLast);
+    d.close_device();
+    EXPECT_EQ(read_file("hpgl01.out"), expected + "PU;SP0;\x1b.Z");
+}
+
 TEST_F(HpglFileTest, PenDownOrPromptOnAFileGivesAFilePerPage) {
     EXPECT_EQ(HpglDriver::output_file_name(2), "hpgl02.out");
     EXPECT_EQ(HpglDriver::output_file_name(10), "hpgl10.out");

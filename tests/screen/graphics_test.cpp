@@ -305,5 +305,38 @@ TEST(PlanarGraphics, DirectWritesEndAsTheControllerLeavesEverything) {
     }
 }
 
+// Lines fully on the screen at every slope and byte alignment, long and
+// short, over a picture, in replace mode: the direct writes a row or a
+// column at a time give the controller's pixels.
+TEST(PlanarGraphics, DirectLinesAtEverySlopeAreTheControllersPixels) {
+    PlanarGraphics fast(video::Mode::vga_640x480);
+    ControllerGraphics model;
+    for (int y = 0; y < 480; y += 3)  // stripes of colour under the lines
+        for (int x = (y * 7) % 11; x < 640; x += 5) {
+            fast.planar().put_pixel(x, y, static_cast<uint8_t>(x % 16));
+            model.planar().put_pixel(x, y, static_cast<uint8_t>(x % 16));
+        }
+    struct Fan {
+        int cx, cy, reach;  // lines from the centre to every point of a square around it
+    };
+    int16_t pen = 1;
+    for (const Fan f : {Fan{320, 240, 230}, Fan{103, 77, 40}, Fan{9, 470, 9}, Fan{600, 5, 3}}) {
+        for (int k = -f.reach; k <= f.reach; ++k) {
+            const int ends[4][2] = {{f.cx + k, f.cy - f.reach}, {f.cx + k, f.cy + f.reach},
+                                    {f.cx - f.reach, f.cy + k}, {f.cx + f.reach, f.cy + k}};
+            for (const auto& end : ends) {
+                pen = static_cast<int16_t>(pen % 15 + 1);
+                for (ScreenGraphics* g : {static_cast<ScreenGraphics*>(&fast), static_cast<ScreenGraphics*>(&model)}) {
+                    g->select_pen(pen);
+                    draw_line(*g, f.cx + k % 8, f.cy, end[0], end[1]);
+                }
+            }
+        }
+    }
+    for (int p = 0; p < video::PlanarFramebuffer::kPlanes; ++p)
+        EXPECT_TRUE(std::ranges::equal(fast.planar().plane(p), model.planar().plane(p))) << "plane " << p;
+    EXPECT_EQ(fast.planar().latches(), model.planar().latches());
+}
+
 }  // namespace
 }  // namespace tb::screen

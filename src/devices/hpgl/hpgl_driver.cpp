@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/exit_request.hpp"
@@ -78,11 +79,40 @@ void HpglDriver::append(std::string_view bytes) {
     used_ += bytes.size();
 }
 
-void HpglDriver::append_number(int32_t v) {
-    char digits[16];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
-    (void)ec;
-    append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+char* HpglDriver::room() { return reinterpret_cast<char*>(buffer_.data()) + used_; }
+
+void HpglDriver::put_text(std::string_view text) {
+    std::memcpy(room(), text.data(), text.size());
+    used_ += text.size();
+}
+
+void HpglDriver::put_number(int32_t v) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* at = room();
+    uint32_t u = static_cast<uint32_t>(v);
+    if (v < 0) {
+        *at++ = '-';
+        u = 0u - u;
+    }
+    int digits = 1;
+    for (uint64_t bound = 10; u >= bound; bound *= 10) ++digits;
+    char* end = at + digits;
+    char* p = end;
+    while (u >= 100) {
+        const uint32_t pair = u % 100;
+        u /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (u >= 10) {
+        std::memcpy(p - 2, kPairs + 2 * u, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + u);
+    }
+    used_ = static_cast<std::size_t>(end - reinterpret_cast<char*>(buffer_.data()));
 }
 
 // ---- read-back ---------------------------------------------------------
@@ -311,13 +341,16 @@ void HpglDriver::set_scaling() {
 
 // ---- drawing -----------------------------------------------------------
 
+// The instructions go straight into the buffer: each reserve leaves room
+// for everything written after it.
 void HpglDriver::hpgl_move_to(int32_t x, int32_t y) {
+    static_assert(2 + kMaxNumber + 1 + kMaxNumber <= 25);
     if (x == last_x_ && y == last_y_) return;
     reserve(25);
-    append("PU");
-    append_number(x);
-    append(",");
-    append_number(y);
+    put_text("PU");
+    put_number(x);
+    put_text(",");
+    put_number(y);
     pen_is_down_ = false;
     last_x_ = x;
     last_y_ = y;
@@ -328,21 +361,21 @@ void HpglDriver::hpgl_draw_to(int32_t x, int32_t y) {
         char select[] = "PU;SP ;PA;";
         select[5] = pen_digit_;
         reserve(10);
-        append(std::string_view(select, 10));
+        put_text(std::string_view(select, 10));
         pen_is_down_ = false;
         sent_digit_ = pen_digit_;
     }
     if (pen_is_down_) {
         reserve(25);
-        append(",");
+        put_text(",");
     } else {
         reserve(28);
-        append("PD");
+        put_text("PD");
         pen_is_down_ = true;
     }
-    append_number(x);
-    append(",");
-    append_number(y);
+    put_number(x);
+    put_text(",");
+    put_number(y);
     last_x_ = x;
     last_y_ = y;
 }

@@ -83,7 +83,12 @@ private:
     void next_page_file();
     std::string read_reply_line(std::size_t cap);
     void write_buffer();
-    void append_number(int32_t v);
+    // Writing into room a reserve has made: the free end of the buffer, text
+    // and a number in decimal (at most kMaxNumber characters).
+    static constexpr std::size_t kMaxNumber = 11;
+    char* room();
+    void put_text(std::string_view text);
+    void put_number(int32_t v);
 
     HpglOptions options_;
     std::unique_ptr<OutputPort> port_;

@@ -80,9 +80,10 @@ private:
 // loads the latches; exclusive-or is the data rotate register's function.
 //
 // What lines and boxes do most, replacing pixels with the pen colour in all
-// four planes, goes straight to the planes a byte at a time, the pixels of
-// one byte gathered into one mask; the last pixel of each primitive still
-// goes through the controller, so registers and latches end as they would.
+// four planes, goes straight to the planes: a line a row or a column of
+// pixels at a time, each row's pixels under one mask; the last pixel of each
+// primitive still loads the latches and sets the registers as the controller
+// would, so they end as they would.
 // Any other controller state (exclusive-or, planes masked off) takes the
 // controller for every pixel.
 class PlanarGraphics final : public ScreenGraphics {
