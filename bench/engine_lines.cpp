@@ -92,6 +92,9 @@ void report(const char* what, uint64_t segments, const Run& r) {
 
 int main(int argc, char** argv) {
     double millions = argc > 1 ? std::atof(argv[1]) : 1.0;
+    // The fonts and symbols of this build, wherever the bench is started.
+    const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    ::setenv("PATH", path.c_str(), 1);
     write_text("tb-plot.cfg", "1\n2 5 0\n");
     write_text("tb-hpgl.cfg", "PENS 8\nP1-P2 0 0 33640 23760\nPAGE AUTOFEED\nEND\n");
     {
