@@ -165,17 +165,17 @@ void read_rules(const std::string& path, RuleSet& set) {
     }
 }
 
-struct FontSpec {
+struct FontEntry {
     int number = 0;
     std::string letters, greek, face;
     bool full = false;
     int weight = 1;
 };
 
-std::vector<FontSpec> read_font_list(const std::string& path) {
+std::vector<FontEntry> read_font_list(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw BuildError{path + ": cannot open"};
-    std::vector<FontSpec> fonts;
+    std::vector<FontEntry> fonts;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         std::string where = path + ":" + std::to_string(n);
@@ -183,7 +183,7 @@ std::vector<FontSpec> read_font_list(const std::string& path) {
         Words w = split(line);
         if (w.empty()) continue;
         if (w[0] != "font" || w.size() < 7) fail(where, "expected: font N LETTERS GREEK SET WEIGHT FACE");
-        FontSpec f;
+        FontEntry f;
         f.number = static_cast<int>(number(w[1], where));
         if (f.number != static_cast<int>(fonts.size()) + 1) fail(where, "fonts must be numbered 1, 2, 3, ... in order");
         f.letters = w[2];
@@ -226,13 +226,13 @@ using GlyphMap = std::map<int, Glyph>;
 // Builds the glyphs of one font, rule by rule.
 class FontMaker {
 public:
-    FontMaker(HersheyLibrary& lib, const FontSpec& spec, const RuleSet& rules)
-        : lib_(lib), spec_(spec), rules_(rules) {}
+    FontMaker(HersheyLibrary& lib, const FontEntry& entry, const RuleSet& rules)
+        : lib_(lib), entry_(entry), rules_(rules) {}
 
     GlyphMap make() {
-        for (int c = 32; c <= 126; ++c) glyphs_[c] = lib_.glyph(spec_.letters, c, spec_.letters);
+        for (int c = 32; c <= 126; ++c) glyphs_[c] = lib_.glyph(entry_.letters, c, entry_.letters);
         for (const Rule& r : rules_.rules)
-            if (spec_.full || r.all) glyphs_[r.code] = apply(r);
+            if (entry_.full || r.all) glyphs_[r.code] = apply(r);
         for (auto& [code, g] : glyphs_) fit_cell(g);
         return glyphs_;
     }
@@ -245,10 +245,10 @@ private:
     }
 
     std::string source(const std::string& name, const std::string& where) const {
-        if (name == "letters") return spec_.letters;
+        if (name == "letters") return entry_.letters;
         if (name == "greek") {
-            if (spec_.greek == "-") fail(where, "font " + std::to_string(spec_.number) + " has no Greek file");
-            return spec_.greek;
+            if (entry_.greek == "-") fail(where, "font " + std::to_string(entry_.number) + " has no Greek file");
+            return entry_.greek;
         }
         return name;
     }
@@ -257,7 +257,7 @@ private:
     // every stroke twice.
     void add_drawing(Glyph& g, const Drawing& d, P o, double k = 1) const {
         auto at = [&](P h, double dx) { return P{o.x + (h.x * k + dx) * kUnit, o.y + h.y * k * kUnit}; };
-        for (int pass = 0; pass < spec_.weight; ++pass) {
+        for (int pass = 0; pass < entry_.weight; ++pass) {
             double dx = pass * kWeightOffset;
             for (const Path& p : d.paths) {
                 if (p.fill && pass > 0) continue;
@@ -466,7 +466,7 @@ private:
     }
 
     HersheyLibrary& lib_;
-    const FontSpec& spec_;
+    const FontEntry& entry_;
     const RuleSet& rules_;
     GlyphMap glyphs_;
 };
@@ -534,12 +534,12 @@ int main(int argc, char** argv) {
     }
     try {
         HersheyLibrary lib(argv[1]);
-        std::vector<FontSpec> specs = read_font_list(argv[2]);
+        std::vector<FontEntry> entries = read_font_list(argv[2]);
         RuleSet rules;
         for (int i = 4; i < argc; ++i) read_rules(argv[i], rules);
         tb::render::FontSet fonts;
-        for (const FontSpec& spec : specs)
-            fonts.push_back(encode_font(FontMaker(lib, spec, rules).make(), "font " + std::to_string(spec.number)));
+        for (const FontEntry& entry : entries)
+            fonts.push_back(encode_font(FontMaker(lib, entry, rules).make(), "font " + std::to_string(entry.number)));
         write_file(argv[3], tb::render::encode_fonts(fonts));
     } catch (const BuildError& e) {
         std::fprintf(stderr, "fontbuild: %s\n", e.message.c_str());
