@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "common/exit_request.hpp"
+#include "common/path_search.hpp"
 #include "common/version.hpp"
 #include "export/export_job.hpp"
 #include "export/export_options.hpp"
@@ -25,11 +25,9 @@ namespace {
 // directory of this program comes first, so that the dist directory's own
 // files are found wherever tb-export is started from.
 void put_own_directory_on_path() {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return;
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir = dir.substr(0, dir.find_last_of('/'));
+    const std::string self = tb::running_program();
+    if (self.empty()) return;
+    const std::string dir = self.substr(0, self.find_last_of('/'));
     const char* path = std::getenv("PATH");
     const std::string joined = path && *path ? dir + ":" + path : dir;
     ::setenv("PATH", joined.c_str(), 1);

@@ -36,15 +36,11 @@ std::vector<std::string> data_search_candidates(const std::string& name, const c
     return out;
 }
 
-namespace {
-
 std::string running_program() {
     std::error_code ec;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     return ec ? std::string() : self;
 }
-
-}  // namespace
 
 std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as) {
     const std::string data_dir = installed_data_directory(running_program());

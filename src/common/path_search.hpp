@@ -15,6 +15,9 @@ namespace tb {
 // A trailing ':' is dropped, no '/' is doubled, empty entries are skipped.
 std::vector<std::string> path_search_candidates(const std::string& name, const char* path_value);
 
+// The path of the running program (its /proc/self/exe); empty when unknown.
+std::string running_program();
+
 // The installed data directory for a program at SELF (its /proc/self/exe):
 // DIR/../share/tb-plot for SELF = DIR/NAME, lexically normalised. Empty when
 // SELF is empty.

@@ -179,6 +179,14 @@ int ReplacementFile::link_into_place() {
     return -1;
 }
 
+void ReplacementFile::written(std::size_t count) {
+    constexpr std::size_t kWritebackSpan = 4u << 20;
+    unsynced_ += count;
+    if (unsynced_ < kWritebackSpan || fd_ < 0 || kind_ == Kind::Direct) return;
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsynced_ = 0;
+}
+
 int ReplacementFile::commit() {
     if (fd_ < 0) {
         errno = EBADF;

@@ -11,6 +11,7 @@
 // FIFO) cannot be replaced without destroying it: it is opened and written
 // straight, and commit() only hands the descriptor over.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
     // True when the target is a device or FIFO written in place.
     bool direct() const { return kind_ == Kind::Direct; }
 
+    // Tells the replacement that COUNT more bytes were written to fd(). Every
+    // few megabytes the disk is started on them, so that commit()'s sync
+    // has only the tail left to wait for.
+    void written(std::size_t count);
+
     // Syncs the data and puts it in the target's place. Returns the
     // descriptor, still open and now on the target, which passes to the
     // caller to close; -1 with errno set on failure, the replacement then
@@ -60,6 +66,7 @@ private:
     Kind kind_ = Kind::None;
     std::string target_;
     std::string temp_;  // Named only
+    std::size_t unsynced_ = 0;  // bytes written since writeback was last started
 };
 
 // A ReplacementFile written through a C stream (opened "w+b").

@@ -14,8 +14,6 @@ namespace tb {
 
 namespace {
 
-constexpr std::size_t kWritebackSpan = 4 << 20;
-
 std::string env_or(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : std::string(fallback);
@@ -137,15 +135,7 @@ int OutputPort::write_fd(const uint8_t* p, std::size_t n) {
 int OutputPort::flush_block() {
     if (block_.empty()) return failed_ ? -1 : 0;
     const int r = failed_ ? -1 : write_fd(block_.data(), block_.size());
-    if (r == 0 && file_) {
-        // The disk starts on a long file while the plot goes on, so that the
-        // sync before it is put in place has only the tail left to wait for.
-        unsynced_ += block_.size();
-        if (unsynced_ >= kWritebackSpan) {
-            (void)::sync_file_range(file_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-            unsynced_ = 0;
-        }
-    }
+    if (r == 0 && file_) file_->written(block_.size());
     block_.clear();
     return r;
 }

@@ -109,7 +109,6 @@ private:
     std::unique_ptr<SerialPort> serial_;
     std::vector<uint8_t> block_;
     uint64_t bytes_ = 0;
-    std::size_t unsynced_ = 0;  // bytes written to the file since writeback was last started
     int pages_at_open_ = 0;
     std::string target_;
     std::string error_;

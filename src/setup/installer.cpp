@@ -209,18 +209,14 @@ int dialogue(SetupState& s) {
 std::string distribution_directory(const EnvLookup& env) {
     const char* setting = env("TB_DIST");
     if (setting && *setting) return setting;
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ".";
-    return self.parent_path().string();
+    const std::string self = running_program();
+    return self.empty() ? std::string(".") : std::filesystem::path(self).parent_path().string();
 }
 
 std::string distribution_data_directory(const EnvLookup& env) {
     const char* setting = env("TB_DIST");
     if (setting && *setting) return {};
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : installed_data_directory(self.string());
+    return installed_data_directory(running_program());
 }
 
 int run_setup(SetupIo& io, const std::string& source_directory, const std::string& data_directory) {

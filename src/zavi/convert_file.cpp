@@ -53,19 +53,10 @@ ConversionResult convert_host_file(int host_fd, const std::string& host_name, co
     settings.open_output = [&] {
         if (!output.create(dad_name, kept_file_mode(dad_name))) throw ConvertFailure{{formatted(kCreateFailedFormat, dad_name), std::string(kPlotAborted)}};
     };
-    // Writeback is started as the file grows, so that the sync at commit
-    // has little left to wait for.
-    constexpr uint64_t kWritebackStep = 4u << 20;
-    uint64_t written = 0, started = 0;
     const DadSink sink = [&](std::string_view bytes) {
         if (!write_all(output.fd(), bytes))
             throw ConvertFailure{{formatted(kWriteFailedFormat, dad_name, std::strerror(errno)), std::string(kPlotAborted)}};
-        written += bytes.size();
-        if (written - started >= kWritebackStep) {
-            ::sync_file_range(output.fd(), static_cast<off_t>(started), static_cast<off_t>(written - started),
-                              SYNC_FILE_RANGE_WRITE);
-            started = written;
-        }
+        output.written(bytes.size());
     };
     try {
         result.conversion = convert_host(host, settings, sink, console);

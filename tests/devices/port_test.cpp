@@ -96,7 +96,9 @@ TEST(FilePort, ReplacesTheFileOnlyAtTheNormalEnd) {
         ASSERT_EQ(port.open_port("out.dat"), 0);
         ASSERT_EQ(port.write_port("lost", 4), 0);
         if (way == 0) port.abandon_port();
-        if (way == 2) EXPECT_EQ(port.close_port(), 0);
+        if (way == 2) {
+            EXPECT_EQ(port.close_port(), 0);
+        }
     }
     EXPECT_EQ(test::read_file("out.dat"), "new");
     ASSERT_EQ(failed.written.size(), 1u);

@@ -213,10 +213,11 @@ TEST_F(LongAxisFailureTest, APlotterWithATinyFrameIsRefused) {
                       throw ExitRequest{0};
                   }),
                   status);
-        if (status == 2)
+        if (status == 2) {
             EXPECT_EQ(h.console.output(),
                       "Scaling points P1 and P2 leave no room for long axis plotting.\nPlot aborted.\n\n"
                       "Press any key to continue....\n");
+        }
         d.close_device();
     }
     EXPECT_TRUE(no_work_files());
