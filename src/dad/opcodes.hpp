@@ -1,6 +1,9 @@
 // Opcodes, limits and fixed record layouts of the DAD plot format.
 #pragma once
+#include <cmath>
 #include <cstdint>
+
+#include "common/arith.hpp"
 
 namespace tb::dad {
 
@@ -84,6 +87,11 @@ inline constexpr int kWindowRow = 11;
 inline constexpr int kPageCount = 12;
 inline constexpr int kPageList = 13;      // first of kPageListSize page numbers
 inline constexpr int kPageListSize = 10;
+
+// The header's scale (x 100) and window sizes (plot units) from a scale and
+// millimetres: cut toward zero, as tb-vaze has always written them.
+inline int32_t scale_value(double scale) { return clamp_to_int32(std::trunc(scale * 100.0)); }
+inline int32_t window_size_value(double mm) { return clamp_to_int32(std::trunc(mm * 10.0)); }
 }  // namespace spool
 
 }  // namespace tb::dad

@@ -143,12 +143,12 @@ void adjust_header(const ExportOptions& o, std::array<int32_t, 23>& v) {
     v[spool::kPort] = 5;
     v[spool::kPaper] = 0;
     if (o.copies) v[spool::kCopies] = *o.copies;
-    if (o.scale) v[spool::kScale] = static_cast<int32_t>(std::lround(*o.scale * 100));
+    if (o.scale) v[spool::kScale] = spool::scale_value(*o.scale);
     if (o.rotate) v[spool::kRotation] = 1;
     if (o.placement) v[spool::kPlacement] = *o.placement;
     if (o.window) {
-        v[spool::kWindowWidth] = static_cast<int32_t>(o.window->first * 10);
-        v[spool::kWindowHeight] = static_cast<int32_t>(o.window->second * 10);
+        v[spool::kWindowWidth] = spool::window_size_value(o.window->first);
+        v[spool::kWindowHeight] = spool::window_size_value(o.window->second);
         v[spool::kWindowColumn] = 0;
         v[spool::kWindowRow] = 0;
     }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/arith.hpp"
 #include "common/le.hpp"
 #include "common/plotter_codes.hpp"
 #include "common/replacement_file.hpp"
@@ -22,11 +21,11 @@ SpoolValues spool_values(const Options& o) {
     v[spool::kPort] = o.port;
     v[spool::kPaper] = join_paper_code(PaperCode{o.roll, o.paper_index});
     v[spool::kCopies] = o.copies;
-    v[spool::kScale] = clamp_to_int32(std::trunc(o.scale * 100.0));
+    v[spool::kScale] = spool::scale_value(o.scale);
     v[spool::kRotation] = o.rotation;
     v[spool::kPlacement] = o.placement;
-    v[spool::kWindowWidth] = clamp_to_int32(std::trunc(o.window_x * 10.0));
-    v[spool::kWindowHeight] = clamp_to_int32(std::trunc(o.window_y * 10.0));
+    v[spool::kWindowWidth] = spool::window_size_value(o.window_x);
+    v[spool::kWindowHeight] = spool::window_size_value(o.window_y);
     v[spool::kWindowColumn] = o.window_nx;
     v[spool::kWindowRow] = o.window_ny;
     if (o.page > 0) {
