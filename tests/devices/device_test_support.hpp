@@ -189,6 +189,18 @@ private:
     std::map<std::string, std::deque<std::string>> answers_;
 };
 
+// Runs F, which must end the plot; gives the exit status it ended with.
+template <typename F>
+int status_of(F&& f) {
+    try {
+        f();
+    } catch (const ExitRequest& e) {
+        return e.status;
+    }
+    ADD_FAILURE() << "the plot went on";
+    return -1;
+}
+
 // The bytes every HP-GL plot starts with.
 inline const std::string kHpglPrefix = "\x03\x1b.Y\x1b.I250;0;17:\x1b.N;19:\x1b.M25;17:DF;";
 

@@ -293,12 +293,7 @@ TEST_F(HpglFileTest, OutputErrorsShowTheErrorBox) {
         std::filesystem::create_symlink("/dev/full", "hpgl01.out");
         DriverHarness h(kFile, "k");
         HpglDriver d(h.ctx());
-        EXPECT_THROW(
-            try { d.open_device(); } catch (const ExitRequest& e) {
-                EXPECT_EQ(e.status, 2);
-                throw;
-            },
-            ExitRequest);
+        EXPECT_EQ(test::status_of([&] { d.open_device(); }), 2);
         EXPECT_EQ(h.console.output(), box);
         EXPECT_EQ(h.console.keys_taken(), 1u);
     }
@@ -307,12 +302,7 @@ TEST_F(HpglFileTest, OutputErrorsShowTheErrorBox) {
         ScopedEnv lpt("TB_LPT1", device);
         DriverHarness h(kLpt1, "k");
         HpglDriver d(h.ctx());
-        EXPECT_THROW(
-            try { d.open_device(); } catch (const ExitRequest& e) {
-                EXPECT_EQ(e.status, 2);
-                throw;
-            },
-            ExitRequest);
+        EXPECT_EQ(test::status_of([&] { d.open_device(); }), 2);
         EXPECT_EQ(h.console.output(), box);
         EXPECT_EQ(h.console.keys_taken(), 1u);
     }
@@ -325,12 +315,7 @@ TEST_F(HpglFileTest, AValueOutOfRangeIsRefusedAndThePreviousFileKept) {
     write_file("hpgl01.out", "earlier");
     DriverHarness h(kFile, "k");
     HpglDriver d(h.ctx());
-    EXPECT_THROW(
-        try { d.open_device(); } catch (const ExitRequest& e) {
-            EXPECT_EQ(e.status, 2);
-            throw;
-        },
-        ExitRequest);
+    EXPECT_EQ(test::status_of([&] { d.open_device(); }), 2);
     EXPECT_EQ(h.console.output(),
               "Error in configuration file tb-hpgl.cfg\nline 2: PENS 12 is outside 1 to 8.\nPlot aborted.\n\n"
               "Press any key to continue....\n");

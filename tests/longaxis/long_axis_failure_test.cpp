@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 using test::DriverHarness;
 using test::kHpglPrefix;
 using test::no_work_files;
+using test::status_of;
 using test::read_file;
 using test::ScopedEnv;
 using test::ScratchDir;
@@ -33,18 +34,6 @@ protected:
 };
 
 const std::string kFrame1000 = "PAGE STREAM P1-P2 0 0 1000 2000 END";
-
-// Runs F, which must end the plot; gives the exit status.
-template <typename F>
-int status_of(F&& f) {
-    try {
-        f();
-    } catch (const ExitRequest& e) {
-        return e.status;
-    }
-    ADD_FAILURE() << "the plot went on";
-    return -1;
-}
 
 // A drawing three frames long on a 1000-unit frame.
 void draw_long(HpglDriver& d) {
