@@ -23,8 +23,6 @@
 #include "engine/startup.hpp"
 #include "platform/console.hpp"
 #include "zavi/convert_file.hpp"
-#include "zavi/host_text.hpp"
-#include "zavi/option_block.hpp"
 
 namespace tb::exporter {
 
@@ -80,21 +78,16 @@ std::optional<std::string> convert_host(const std::string& in, const ScratchDir&
         problem(in + " is not a regular file");
         return std::nullopt;
     }
-    zavi::ConvertSettings settings;
-    {
-        zavi::HostText text(fd);
-        const zavi::OptionBlock block = zavi::hide_option_block(text);
-        if (block.month_names) settings.month_names.replace(0, block.month_names->size(), *block.month_names);
-        const std::optional<zavi::SheetSize> sheet = zavi::sheet_lookahead(text);
-        if (!sheet) {
-            ::close(fd);
-            problem(in + " has no GLO line: it is not a host plot file");
-            return std::nullopt;
-        }
-        settings.sheet = *sheet;
+    std::string io_error;
+    const std::optional<zavi::ConvertSettings> settings = zavi::standalone_settings(fd, io_error);
+    if (!settings) {
+        ::close(fd);
+        problem(io_error.empty() ? in + " has no GLO line: it is not a host plot file"
+                                 : "cannot read " + in + ": " + io_error);
+        return std::nullopt;
     }
     const std::string dad = dir.file("plot.dad");
-    zavi::ConversionResult r = zavi::convert_host_file(fd, in, dad, settings);
+    zavi::ConversionResult r = zavi::convert_host_file(fd, in, dad, *settings);
     ::close(fd);
     if (r.dad_fd < 0) {
         std::string why;

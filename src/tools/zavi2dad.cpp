@@ -16,8 +16,6 @@
 #include "common/same_file.hpp"
 #include "zavi/convert_file.hpp"
 #include "zavi/converter.hpp"
-#include "zavi/host_text.hpp"
-#include "zavi/option_block.hpp"
 
 namespace {
 
@@ -74,24 +72,18 @@ int main(int argc, char** argv) {
         return kFailure;
     }
 
-    tb::zavi::ConvertSettings settings;
-    {
-        tb::zavi::HostText text(fd);
-        const tb::zavi::OptionBlock block = tb::zavi::hide_option_block(text);
-        if (block.month_names) settings.month_names.replace(0, block.month_names->size(), *block.month_names);
-        const std::optional<tb::zavi::SheetSize> sheet = tb::zavi::sheet_lookahead(text);
-        if (!sheet) {
-            if (!text.io_error().empty())
-                std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, text.io_error().c_str());
-            else
-                std::fprintf(stderr, "zavi2dad: %s has no GLO line: it is not a host plot file\n", in);
-            ::close(fd);
-            return kFailure;
-        }
-        settings.sheet = *sheet;
+    std::string io_error;
+    const std::optional<tb::zavi::ConvertSettings> settings = tb::zavi::standalone_settings(fd, io_error);
+    if (!settings) {
+        if (!io_error.empty())
+            std::fprintf(stderr, "zavi2dad: cannot read %s: %s\n", in, io_error.c_str());
+        else
+            std::fprintf(stderr, "zavi2dad: %s has no GLO line: it is not a host plot file\n", in);
+        ::close(fd);
+        return kFailure;
     }
 
-    tb::zavi::ConversionResult result = tb::zavi::convert_host_file(fd, in, out, settings);
+    tb::zavi::ConversionResult result = tb::zavi::convert_host_file(fd, in, out, *settings);
     ::close(fd);
     if (result.dad_fd < 0) {
         std::fprintf(stderr, "zavi2dad: %s cannot be converted:\n%s", in, joined(result.messages).c_str());

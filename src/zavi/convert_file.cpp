@@ -10,6 +10,7 @@
 #include "common/same_file.hpp"
 #include "common/write_all.hpp"
 #include "zavi/converter.hpp"
+#include "zavi/host_text.hpp"
 #include "zavi/option_block.hpp"
 #include "zavi/zavi_texts.hpp"
 
@@ -32,6 +33,20 @@ std::string dad_file_name(std::string_view name) {
     std::string out(dot == std::string_view::npos ? name : name.substr(0, dot));
     out += ".dad";
     return out;
+}
+
+std::optional<ConvertSettings> standalone_settings(int host_fd, std::string& io_error) {
+    ConvertSettings settings;
+    HostText text(host_fd);
+    const OptionBlock block = hide_option_block(text);
+    if (block.month_names) settings.month_names.replace(0, block.month_names->size(), *block.month_names);
+    const std::optional<SheetSize> sheet = sheet_lookahead(text);
+    if (!sheet) {
+        io_error = text.io_error();
+        return std::nullopt;
+    }
+    settings.sheet = *sheet;
+    return settings;
 }
 
 ConversionResult convert_host_file(int host_fd, const std::string& host_name, const std::string& dad_name,

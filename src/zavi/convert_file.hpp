@@ -1,6 +1,7 @@
 // The converter on files: a host file in, a DAD file out, complete and open
 // for update, written beside its final name and renamed into place.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ struct ConversionResult {
 // itself is refused.
 ConversionResult convert_host_file(int host_fd, const std::string& host_name, const std::string& dad_name,
                                    ConvertSettings settings, const ConsoleWrite& console = {});
+
+// The settings a host file open on HOST_FD is converted with on its own,
+// without tb-vaze's options: the month names of its option block and the
+// sheet of its first GLO line. Empty when it has no GLO line; IO_ERROR then
+// holds why reading failed, or stays empty when the file simply has none.
+std::optional<ConvertSettings> standalone_settings(int host_fd, std::string& io_error);
 
 // The diagnostics of CONVERSION as lines "FILE:LINE: warning: TEXT\n", and
 // one line more when some were only counted.
