@@ -142,6 +142,29 @@ TEST_F(LongAxisPlotTest, UprightPlotOfFourFramesAndAPageThatFitsOne) {
     }
 }
 
+// Twenty plots at once in one directory, each to a plotter of its own: the
+// work files never meet, every plot draws the same, nothing is left.
+TEST_F(LongAxisPlotTest, ParallelPlotsInOneDirectory) {
+    write_file("tb-hpgl.cfg", "PENS 8\nPAGE STREAM\nP1-P2 0 0 4000 4000\nEND\n");
+    write_file("tb-plot.cfg", "1\n2 0 0\n");
+    write_file("job.txt",
+               "1000 23 1 0 0 0 1 100 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+               "17 1 1\n21 2 6000 600\n11 1 1\n1 6 0 0 6000 600 0 600\n11 1 2\n7 4 100 100 5900 500\n29 1 1\n");
+    const std::string dist = TB_DIST_DIR;
+    ASSERT_EQ(run(dist + "/dadtool asm job.txt job.dad"), 0);
+    ASSERT_EQ(run("for i in $(seq 1 20); do : >out$i; (TB_LPT1=$PWD/out$i " + dist +
+                  "/tb-plot job </dev/null >log$i 2>&1; echo $? >rc$i) & done; wait"),
+              0);
+    const std::string first = read_file("out1");
+    EXPECT_EQ(test::read_hpgl(first).frames, 5);  // frame advances: six frames
+    for (int i = 1; i <= 20; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(read_file("rc" + n), "0\n") << read_file("log" + n);
+        EXPECT_TRUE(read_file("out" + n) == first) << "plot " << n << " differs";
+    }
+    EXPECT_TRUE(no_work_files());
+}
+
 // The shipped longaxis.cfg, named in the plotter table and found along
 // PATH, with the plot turned: a drawing 3 m long on frames of 1189 mm.
 TEST_F(LongAxisPlotTest, TurnedPlotWithTheShippedConfiguration) {
