@@ -173,6 +173,11 @@ void LongAxisPlotter::start_page() {
     panels_.assign(1, Panel{});
 }
 
+int32_t LongAxisPlotter::panel_of(int32_t x) const {
+    if (panel_length_ <= 0 || x >= panel_edge_) return 0;
+    return static_cast<int32_t>((int64_t{panel_edge_} - x - 1) / panel_length_ + 1);
+}
+
 std::size_t LongAxisPlotter::panels_reached() const {
     std::size_t n = 1;
     while (n <= panels_.size() && panels_[n - 1].passes_on) ++n;

@@ -45,6 +45,7 @@ public:
     void move_to(int32_t x, int32_t y) override;
     void draw_to(int32_t x, int32_t y) override;
     void end_page(int16_t kind) override;
+    int32_t panel_of(int32_t x) const override;
 
     int32_t panel_length() const { return panel_length_; }
     int32_t panel_edge() const { return panel_edge_; }
