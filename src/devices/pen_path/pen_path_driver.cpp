@@ -48,12 +48,14 @@ void PenPathDriver::pass_move(int32_t x, int32_t y) {
     inner_->move_to(x, y);
     stats_.move_to(x, y);
     inner_at_ = {x, y};
+    inner_at_known_ = true;
 }
 
 void PenPathDriver::pass_draw(int32_t x, int32_t y) {
     inner_->draw_to(x, y);
     stats_.draw_to(x, y, static_cast<int16_t>(inner_pen_), inner_->carousel_pen(static_cast<int16_t>(inner_pen_)));
     inner_at_ = {x, y};
+    inner_at_known_ = true;
 }
 
 void PenPathDriver::pass_pen(int16_t pen) {
@@ -71,7 +73,11 @@ void PenPathDriver::move_to(int32_t x, int32_t y) {
 
 void PenPathDriver::draw_to(int32_t x, int32_t y) {
     if (!optimize_) return pass_draw(x, y);
-    if (!store_.open()) store_.begin(pen_, inner_->frame_of(at_.x, at_.y), at_);
+    if (!store_.open()) {
+        stroke_frame_ = inner_->frame_of(at_.x, at_.y);
+        store_.begin(pen_, stroke_frame_, at_);
+    }
+    if (inner_->frame_of(x, y) != stroke_frame_) store_.keep_direction();
     if (!store_.add({x, y})) work_file_failure();
     at_ = {x, y};
 }
@@ -87,6 +93,7 @@ void PenPathDriver::end_page(int16_t kind) {
     stats_.end_page();
     if (ctx_.outputs) ctx_.outputs->pen_plotter_pages.push_back(stats_.pages().back());
     inner_->end_page(kind);
+    inner_at_known_ = false;
 }
 
 void PenPathDriver::close_device() {
@@ -96,7 +103,8 @@ void PenPathDriver::close_device() {
 
 void PenPathDriver::release_strokes() {
     if (!store_.finish()) work_file_failure();
-    const std::vector<OrderedStroke> order = order_strokes(store_.strokes(), inner_at_);
+    const std::vector<OrderedStroke> order =
+        order_strokes(store_.strokes(), inner_at_known_ ? inner_at_ : PathPoint{0, 0});
     std::size_t handed = 0;
     for (const OrderedStroke& o : order) {
         if (++handed % kStrokesPerKeyCheck == 0 && ctx_.engine.interrupted()) {
@@ -108,7 +116,7 @@ void PenPathDriver::release_strokes() {
         if (o.reversed) std::reverse(points_.begin(), points_.end());
         if (s.pen != inner_pen_) pass_pen(s.pen);
         // A stroke that starts where the last one ended goes on from it.
-        if (points_.front() != inner_at_) pass_move(points_.front().x, points_.front().y);
+        if (!inner_at_known_ || points_.front() != inner_at_) pass_move(points_.front().x, points_.front().y);
         for (std::size_t i = 1; i < points_.size(); ++i) pass_draw(points_[i].x, points_[i].y);
     }
     store_.clear();

@@ -54,6 +54,7 @@ private:
     bool scaled_ = false;
     PlotStatistics stats_;
     StrokeStore store_;
+    int32_t stroke_frame_ = 0;  // the frame the open stroke started on
     std::vector<PathPoint> points_;
     // The engine's view: its pen and where its pen stands.
     int16_t pen_ = 0;
@@ -62,6 +63,7 @@ private:
     // its pen stands.
     int32_t inner_pen_ = -1;
     PathPoint inner_at_{0, 0};
+    bool inner_at_known_ = false;  // not at the start, nor after a page end
 };
 
 // INNER wrapped in a PenPathDriver for the pen plotters' device types;

@@ -17,7 +17,8 @@ int64_t squared(PathPoint a, PathPoint b) {
     return dx * dx + dy * dy;
 }
 
-// Both ends of the strokes of one group in a grid of cells of about two
+// The ends where the strokes of one group can begin (a stroke that keeps
+// its direction only at its start) in a grid of cells of about two
 // ends each, for the nearest end to a point. Ends of strokes taken are
 // dropped from their cell when a search meets them; the grid is made again,
 // coarser, once few strokes are left, so that searches stay short.
@@ -74,7 +75,7 @@ private:
             if (taken_[m]) continue;
             live_.push_back(static_cast<uint32_t>(m));
             const Stroke& s = strokes_[members_[m]];
-            for (const PathPoint& p : {s.start, s.end}) {
+            for (const PathPoint& p : {s.start, s.reversible ? s.end : s.start}) {
                 x0 = std::min<int64_t>(x0, p.x), x1 = std::max<int64_t>(x1, p.x);
                 y0 = std::min<int64_t>(y0, p.y), y1 = std::max<int64_t>(y1, p.y);
             }
@@ -95,7 +96,7 @@ private:
         for (uint32_t m : live_) {
             const Stroke& s = strokes_[members_[m]];
             ++begin_[cell_of(s.start) + 1];
-            ++begin_[cell_of(s.end) + 1];
+            if (s.reversible) ++begin_[cell_of(s.end) + 1];
         }
         for (std::size_t c = 0; c < cells_; ++c) begin_[c + 1] += begin_[c];
         end_.assign(begin_.begin(), begin_.end() - 1);
@@ -103,7 +104,7 @@ private:
         for (uint32_t m : live_) {
             const Stroke& s = strokes_[members_[m]];
             entries_[end_[cell_of(s.start)]++] = m << 1;
-            entries_[end_[cell_of(s.end)]++] = (m << 1) | 1;
+            if (s.reversible) entries_[end_[cell_of(s.end)]++] = (m << 1) | 1;
         }
     }
 

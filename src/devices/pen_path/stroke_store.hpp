@@ -23,6 +23,9 @@ struct Stroke {
     int16_t pen;
     int32_t frame;
     PathPoint start, end;
+    // False for a stroke that runs over more than one frame of a roll: the
+    // frames' cuts are reckoned from its start, so it keeps its direction.
+    bool reversible = true;
 };
 
 class StrokeStore {
@@ -40,6 +43,8 @@ public:
     // Finishes the open stroke (a stroke that was never drawn is dropped).
     bool finish();
     bool open() const { return open_; }
+    // The open stroke keeps its direction.
+    void keep_direction() { current_.reversible = false; }
     PathPoint last_point() const { return last_; }
 
     const std::vector<Stroke>& strokes() const { return strokes_; }
