@@ -67,6 +67,9 @@ void PenPathDriver::pass_pen(int16_t pen) {
 
 void PenPathDriver::move_to(int32_t x, int32_t y) {
     if (!optimize_) return pass_move(x, y);
+    // The engine moves to the start of every vector: a move to where the
+    // pen stands goes on with the stroke.
+    if (store_.open() && at_ == PathPoint{x, y}) return;
     if (store_.open()) store_.finish();
     at_ = {x, y};
 }
