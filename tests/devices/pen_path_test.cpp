@@ -208,12 +208,12 @@ TEST(PenPath, StrokesOverTwoFramesKeepTheirDirection) {
     PathRig r(1000);
     r.d.select_pen(1);
     r.line({{-1500, 0}, {-1600, 0}});  // frame 2
-    r.line({{-200, 0}, {-100, 0}});    // frame 1
-    r.line({{100, 0}, {-900, 0}});     // frame 0, reaching frame 1: kept as drawn
+    r.line({{-200, 0}, {-300, 0}});    // frame 1
+    r.line({{900, 0}, {-100, 0}});     // frame 0 into frame 1: its end is nearer, yet it keeps its direction
     r.line({{-990, 0}, {-950, 0}});    // frame 1, drawn backwards
     r.d.end_page(kEndPageLast);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"p1", "m100,0", "d-900,0", "m-950,0", "d-990,0", "m-200,0",
-                                                 "d-100,0", "m-1500,0", "d-1600,0", "e4"}));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"p1", "m900,0", "d-100,0", "m-200,0", "d-300,0", "m-950,0",
+                                                 "d-990,0", "m-1500,0", "d-1600,0", "e4"}));
 }
 
 TEST(StrokeOrder, NearestFirstWithReversal) {

@@ -1,9 +1,13 @@
 // Long-axis plotting on port "file": how lines are cut at the frame edge,
 // the HP-GL of each frame, the work files and the scaling.
 #include <algorithm>
+#include <map>
 #include <random>
+#include <set>
+#include <tuple>
 
 #include "common/le.hpp"
+#include "devices/driver_factory.hpp"
 #include "long_axis_fixture.hpp"
 
 namespace tb {
@@ -278,6 +282,59 @@ TEST_F(LongAxisTest, PlotsAsThePanelByPanelReplayDoes) {
     const std::string out = read_file("hpgl01.out");
     EXPECT_GT(test::read_hpgl(out).frames, 100);
     EXPECT_TRUE(out == read_file("model.out")) << "the plotter's bytes differ from the replay's";
+}
+
+// OPTIMIZE on a roll: each frame draws the same segments in each pen as
+// without it, and selects each of its pens once.
+TEST_F(LongAxisTest, OptimizedFramesDrawTheSameSegments) {
+    auto plot = [&](bool optimize) {
+        ScratchDir sub;
+        write_file("tb-hpgl.cfg", std::string("PAGE STREAM P1-P2 0 0 1000 2000 ") + (optimize ? "OPTIMIZE ON " : "") +
+                                      "END");
+        test::DriverHarness h(test::kFilePort);
+        auto d = make_driver(2, h.ctx());
+        d->open_device();
+        d->set_scaling();
+        std::mt19937 rng(5);
+        auto uniform = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+        for (int polyline = 0; polyline < 300; ++polyline) {
+            d->select_pen(static_cast<int16_t>(uniform(1, 3)));
+            int32_t x = uniform(-4000, 1000), y = uniform(600, 1400);
+            d->move_to(x, y);
+            for (int k = uniform(1, 4); k > 0; --k) {
+                x = std::clamp(x + uniform(-700, 700), -4000, 1000);
+                y = uniform(600, 1400);
+                d->draw_to(x, y);
+            }
+        }
+        d->end_page(kEndPageLast);
+        d->close_device();
+        return read_file("hpgl01.out");
+    };
+    const std::string plain = plot(false), optimized = plot(true);
+    using Key = std::tuple<int, char, int32_t, int32_t, int32_t, int32_t>;
+    auto segments = [](const std::string& out) {
+        const test::HpglReading r = test::read_hpgl(out);
+        EXPECT_EQ(r.error, "");
+        std::map<int, std::set<Key>> frames;
+        for (const test::DrawnLine& l : r.lines) {
+            if (l.x1 == l.x2 && l.y1 == l.y2) continue;
+            const bool swap = std::tie(l.x1, l.y1) > std::tie(l.x2, l.y2);
+            frames[l.frame].insert(swap ? Key{l.page, l.pen, l.x2, l.y2, l.x1, l.y1}
+                                        : Key{l.page, l.pen, l.x1, l.y1, l.x2, l.y2});
+        }
+        return frames;
+    };
+    const auto a = segments(plain), b = segments(optimized);
+    EXPECT_EQ(a.size(), 5u);
+    EXPECT_TRUE(a == b) << "the frames differ";
+    // Frame by frame, each pen is selected once: "SP1" .. "SP3" and the
+    // "SP0" that ends the frame.
+    std::size_t selections = 0;
+    for (std::size_t at = optimized.find(";SP"); at != std::string::npos; at = optimized.find(";SP", at + 1))
+        ++selections;
+    EXPECT_LE(selections, 5u * 4u);
+    EXPECT_GT(plain.size(), optimized.size());
 }
 
 struct ScalingCase {
