@@ -101,8 +101,16 @@ TEST_F(LongAxisPlotTest, UprightPlotOfFourFramesAndAPageThatFitsOne) {
         "11 1 3\n1 6 0 600 1750 0 3500 600\n29 1 0\n"
         "17 1 2\n21 2 500 300\n11 1 4\n1 4 0 0 500 300\n29 1 1\n";
     ASSERT_EQ(plot("1\n2 5 0\n", job), 0) << read_file("out.txt");
-    EXPECT_EQ(read_file("out.txt"), "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (2 pages, " +
-                                        std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
+    const std::string outcome = read_file("out.txt");
+    EXPECT_EQ(outcome.substr(0, outcome.find("tb-plot: page 1")),
+              "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (2 pages, " +
+                  std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
+    // The figures of the lines as drawn on the roll, before they are cut into
+    // frames: 355 + 740 + 370 mm of pen-down lines on page 1, 58 mm on page 2.
+    EXPECT_NE(outcome.find("tb-plot: page 1: pen down 1.47 m, pen up 0.50 m, 3 pen changes, 7 segments\n"
+                           "tb-plot: page 2: pen down 0.06 m, pen up "),
+              std::string::npos)
+        << outcome;
     EXPECT_TRUE(no_work_files());
 
     const std::string out = read_file("hpgl01.out");
@@ -179,8 +187,10 @@ TEST_F(LongAxisPlotTest, TurnedPlotWithTheShippedConfiguration) {
         "1000 23 1 0 0 0 1 100 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
         "17 1 1\n21 2 800 30000\n11 1 1\n1 4 0 0 800 30000\n11 1 2\n7 4 50 50 750 29950\n29 1 1\n";
     ASSERT_EQ(plot("1\n2 5 105 longaxis.cfg\n", job), 0) << read_file("out.txt");
-    EXPECT_EQ(read_file("out.txt"), "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (1 page, " +
-                                        std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
+    const std::string outcome = read_file("out.txt");
+    EXPECT_EQ(outcome.substr(0, outcome.find("tb-plot: page 1")),
+              "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (1 page, " +
+                  std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
     EXPECT_TRUE(no_work_files());
 
     const std::string out = read_file("hpgl01.out");
