@@ -1,9 +1,5 @@
 #include "devices/document/document_driver.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +7,7 @@
 #include "common/exit_request.hpp"
 #include "common/path_search.hpp"
 #include "devices/config_words.hpp"
+#include "devices/document/cairo_library.hpp"
 #include "devices/output_errors.hpp"
 #include "platform/console.hpp"
 
@@ -50,10 +47,10 @@ DocumentDriver::DocumentDriver(DeviceContext ctx, DocumentOptions options)
 DocumentDriver::~DocumentDriver() {
     // Only reached without close_device after a fatal error: the partial
     // document is dropped.
-    if (cr_) cairo_destroy(cr_);
+    if (cr_) cairo_->destroy(cr_);
     if (surface_) {
         write_failed_ = true;  // nothing more may reach the sink
-        cairo_surface_destroy(surface_);
+        cairo_->surface_destroy(surface_);
     }
 }
 
@@ -92,8 +89,8 @@ void DocumentDriver::fail(const std::string& message) {
 }
 
 void DocumentDriver::check_output() {
-    if (!write_failed_ && (!cr_ || cairo_status(cr_) == CAIRO_STATUS_SUCCESS)) return;
-    if (!write_failed_) fail(std::string("Document output failed: ") + cairo_status_to_string(cairo_status(cr_)) + "\n");
+    if (!write_failed_ && (!cr_ || cairo_->status(cr_) == CAIRO_STATUS_SUCCESS)) return;
+    if (!write_failed_) fail(std::string("Document output failed: ") + cairo_->status_to_string(cairo_->status(cr_)) + "\n");
     OutputPort* port = sink_->port();
     if (port) output_error_box(ctx_.console, *port, ErrorBoxStyle::ClearAndKey);
     fail("Error writing to output device\n");
@@ -120,6 +117,9 @@ void DocumentDriver::read_configuration() {
 }
 
 void DocumentDriver::open_device() {
+    std::string why;
+    cairo_ = cairo_library(&why);
+    if (!cairo_) fail("Documents cannot be drawn: " + why + "\n");
     read_configuration();
     if (options_.adjust_config) options_.adjust_config(config_);
 
@@ -161,36 +161,36 @@ void DocumentDriver::open_file(int page) {
     buffer_.reserve(kOutputBlock);
     switch (config_.format) {
         case DocumentFormat::Pdf:
-            surface_ = cairo_pdf_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
-            cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "TB-PLOT");
+            surface_ = cairo_->pdf_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
+            cairo_->pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "TB-PLOT");
             break;
         case DocumentFormat::Svg:
-            surface_ = cairo_svg_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
-            cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PT);
+            surface_ = cairo_->svg_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
+            cairo_->svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PT);
             break;
         case DocumentFormat::Png:
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(page_width_pt_),
+            surface_ = cairo_->image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(page_width_pt_),
                                                   static_cast<int>(page_height_pt_));
             break;
     }
-    cr_ = cairo_create(surface_);
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
-        fail(std::string("Document cannot be made: ") + cairo_status_to_string(cairo_status(cr_)) + "\n");
+    cr_ = cairo_->create(surface_);
+    if (cairo_->status(cr_) != CAIRO_STATUS_SUCCESS)
+        fail(std::string("Document cannot be made: ") + cairo_->status_to_string(cairo_->status(cr_)) + "\n");
 }
 
 void DocumentDriver::close_file() {
     if (!surface_) return;
     if (config_.format == DocumentFormat::Png && !write_failed_)
-        if (cairo_surface_write_to_png_stream(surface_, write_to_driver, this) != CAIRO_STATUS_SUCCESS)
+        if (cairo_->surface_write_to_png_stream(surface_, write_to_driver, this) != CAIRO_STATUS_SUCCESS)
             write_failed_ = true;
-    cairo_destroy(cr_);
+    cairo_->destroy(cr_);
     cr_ = nullptr;
-    cairo_surface_finish(surface_);
-    const cairo_status_t status = cairo_surface_status(surface_);
-    cairo_surface_destroy(surface_);
+    cairo_->surface_finish(surface_);
+    const cairo_status_t status = cairo_->surface_status(surface_);
+    cairo_->surface_destroy(surface_);
     surface_ = nullptr;
     if (status != CAIRO_STATUS_SUCCESS && !write_failed_)
-        fail(std::string("Document output failed: ") + cairo_status_to_string(status) + "\n");
+        fail(std::string("Document output failed: ") + cairo_->status_to_string(status) + "\n");
     flush_output();
     check_output();
     // Buffered bytes reach the port's file only now, and the file is put in
@@ -206,15 +206,15 @@ void DocumentDriver::begin_page() {
     if (page_open_) return;
     if (!cr_) open_file(pages_done_ + 1);
     page_open_ = true;
-    cairo_identity_matrix(cr_);
+    cairo_->identity_matrix(cr_);
     const Rgb& bg = config_.background;
-    cairo_set_source_rgb(cr_, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
-    cairo_paint(cr_);
+    cairo_->set_source_rgb(cr_, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+    cairo_->paint(cr_);
     const double per_mm = config_.format == DocumentFormat::Png ? config_.resolution / 25.4 : kPointsPerMm;
-    cairo_scale(cr_, per_mm / device_per_mm_, per_mm / device_per_mm_);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
+    cairo_->scale(cr_, per_mm / device_per_mm_, per_mm / device_per_mm_);
+    cairo_->set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_->set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_->set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
     path_open_ = false;
     path_stroke_ = Stroke{};
 }
@@ -225,7 +225,7 @@ void DocumentDriver::finish_page() {
     ++pages_done_;
     page_open_ = false;
     if (config_.format == DocumentFormat::Pdf) {
-        cairo_show_page(cr_);
+        cairo_->show_page(cr_);
         check_output();
     } else {
         close_file();
@@ -283,9 +283,9 @@ DocumentDriver::Stroke DocumentDriver::stroke_for_pen() const {
 void DocumentDriver::stroke_path() {
     if (!path_open_) return;
     const Rgb& c = config_.pens[static_cast<std::size_t>(path_stroke_.pen)].colour;
-    cairo_set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-    cairo_set_line_width(cr_, path_stroke_.width);
-    cairo_stroke(cr_);
+    cairo_->set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+    cairo_->set_line_width(cr_, path_stroke_.width);
+    cairo_->stroke(cr_);
     path_open_ = false;
     path_segments_ = 0;
 }
@@ -294,7 +294,7 @@ void DocumentDriver::use_stroke(const Stroke& s) {
     if (path_open_ && s == path_stroke_ && path_segments_ < kMaxPathSegments) return;
     if (path_open_) {
         stroke_path();
-        cairo_move_to(cr_, at_x_, at_y_);  // the draw goes on from here
+        cairo_->move_to(cr_, at_x_, at_y_);  // the draw goes on from here
     }
     path_stroke_ = s;
     path_open_ = true;
@@ -305,15 +305,15 @@ void DocumentDriver::move_to(int32_t x, int32_t y) {
     if (path_open_ && x == at_x_ && y == at_y_) return;
     at_x_ = x;
     at_y_ = y;
-    if (path_open_) cairo_move_to(cr_, x, y);
+    if (path_open_) cairo_->move_to(cr_, x, y);
 }
 
 void DocumentDriver::draw_to(int32_t x, int32_t y) {
     begin_page();
     const bool fresh = !path_open_;
     use_stroke(stroke_for_pen());
-    if (fresh) cairo_move_to(cr_, at_x_, at_y_);
-    cairo_line_to(cr_, x, y);
+    if (fresh) cairo_->move_to(cr_, at_x_, at_y_);
+    cairo_->line_to(cr_, x, y);
     ++path_segments_;
     at_x_ = x;
     at_y_ = y;
@@ -325,9 +325,9 @@ void DocumentDriver::fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     begin_page();
     stroke_path();
     const Rgb& c = config_.pens[static_cast<std::size_t>(pen_ & 15)].colour;
-    cairo_set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-    cairo_rectangle(cr_, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
-    cairo_fill(cr_);
+    cairo_->set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+    cairo_->rectangle(cr_, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+    cairo_->fill(cr_);
 }
 
 void DocumentDriver::end_page(int16_t kind) {

@@ -23,6 +23,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace tb {
 
+struct CairoLibrary;
+
 // Where the document's bytes go: an output port, or (tb-export) standard
 // output or a file of the caller's choice.
 class DocumentSink {
@@ -105,6 +107,7 @@ private:
     static constexpr std::size_t kOutputBlock = 64 * 1024;
     std::vector<unsigned char> buffer_;  // output not yet given to the sink
 
+    const CairoLibrary* cairo_ = nullptr;  // loaded by open_device
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     bool page_open_ = false;
