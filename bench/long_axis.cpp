@@ -5,10 +5,6 @@
 // compared for byte-identical output.
 //
 //   bench_long_axis [MILLIONS_OF_SEGMENTS]   (default 1)
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +15,7 @@
 
 #include "chart_mix.hpp"
 #include "dad/writer.hpp"
-#include "devices/driver_factory.hpp"
-#include "engine/engine.hpp"
-#include "engine/engine_render.hpp"
-#include "engine/startup.hpp"
-#include "platform/console.hpp"
+#include "plot_run.hpp"
 
 namespace {
 
@@ -87,12 +79,6 @@ uint64_t write_chart(const std::string& path, uint64_t segments, int32_t width) 
     return written;
 }
 
-void write_text(const char* path, const char* text) {
-    std::FILE* f = std::fopen(path, "w");
-    std::fputs(text, f);
-    std::fclose(f);
-}
-
 // FNV-1a of a file, to compare the bytes of two builds.
 uint64_t checksum(const char* path) {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -104,30 +90,6 @@ uint64_t checksum(const char* path) {
         for (std::size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 0x100000001b3ull;
     std::fclose(f);
     return h;
-}
-
-struct Run {
-    double seconds = 0;
-    int status = 0;
-};
-
-Run plot(const std::string& file) {
-    const int in_fd = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open("/dev/null", O_WRONLY);
-    Run r;
-    {
-        tb::Console console(in_fd, out_fd);
-        tb::engine::Engine e(console);
-        e.render = tb::engine::make_engine_render(e);
-        e.make_driver = [](int type, tb::DeviceContext ctx) { return tb::make_driver(type, ctx); };
-        tb::engine::Startup s;
-        const auto t0 = std::chrono::steady_clock::now();
-        r.status = tb::engine::run_tb_plot(e, s, {"tb-plot", file});
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    ::close(in_fd);
-    ::close(out_fd);
-    return r;
 }
 
 // The frames the plot took: one more than the frame advances sent.
@@ -149,8 +111,8 @@ int main(int argc, char** argv) {
     const double millions = argc > 1 ? std::atof(argv[1]) : 1.0;
     const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     ::setenv("PATH", path.c_str(), 1);
-    write_text("tb-plot.cfg", "1\n2 5 0\n");
-    write_text("tb-hpgl.cfg", kRollConfig);
+    bench::write_text("tb-plot.cfg", "1\n2 5 0\n");
+    bench::write_text("tb-hpgl.cfg", kRollConfig);
     {
         std::FILE* f = std::fopen("tb-plot.lib", "wb");
         tb::dad::RecordWriter w(f);
@@ -165,7 +127,7 @@ int main(int argc, char** argv) {
     // scale makes a plot of 40 m.
     for (const int32_t width : {bench::kChartWidth, bench::kChartWidth * 44}) {
         const uint64_t segments = write_chart("roll.dad", wanted, width);
-        const Run r = plot("roll.dad");
+        const bench::PlotRun r = bench::plot_file("roll.dad");
         const int frames = frames_in("hpgl01.out");
         std::printf("  %2d frame(s), %llu segments: %7.3f s  hpgl01.out %.1f MB  checksum %016llx%s\n", frames,
                     static_cast<unsigned long long>(segments), r.seconds,

@@ -6,9 +6,6 @@
 // what optimising costs).
 //
 //   bench_pen_path [MILLIONS_OF_SEGMENTS]   (default 1; 0.1 of it runs too)
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,25 +20,15 @@
 
 #include "chart_mix.hpp"
 #include "dad/writer.hpp"
-#include "devices/driver_factory.hpp"
 #include "devices/pen_path/stroke_order.hpp"
 #include "devices/pen_path/stroke_store.hpp"
-#include "engine/engine.hpp"
-#include "engine/engine_render.hpp"
-#include "engine/startup.hpp"
-#include "platform/console.hpp"
+#include "plot_run.hpp"
 
 namespace {
 
 using tb::OrderedStroke;
 using tb::PathPoint;
 using tb::Stroke;
-
-void write_text(const char* path, const char* text) {
-    std::FILE* f = std::fopen(path, "w");
-    std::fputs(text, f);
-    std::fclose(f);
-}
 
 // The strokes of each page as the engine draws them, in the HP-GL
 // plotter's geometry.
@@ -88,34 +75,6 @@ private:
     int16_t pen_ = 0;
     PathPoint at_{0, 0};
 };
-
-struct Run {
-    double seconds = 0;
-    int status = 0;
-};
-
-// Plots FILE on the plotter of tb-plot.cfg, or into PAGES when given.
-Run plot(const std::string& file, std::vector<std::vector<Stroke>>* pages = nullptr) {
-    const int in_fd = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open("/dev/null", O_WRONLY);
-    Run r;
-    {
-        tb::Console console(in_fd, out_fd);
-        tb::engine::Engine e(console);
-        e.render = tb::engine::make_engine_render(e);
-        if (pages)
-            e.make_driver = [&](int, tb::DeviceContext ctx) { return std::make_unique<Capture>(ctx, *pages); };
-        else
-            e.make_driver = [](int type, tb::DeviceContext ctx) { return tb::make_driver(type, ctx); };
-        tb::engine::Startup s;
-        const auto t0 = std::chrono::steady_clock::now();
-        r.status = tb::engine::run_tb_plot(e, s, {"tb-plot", file});
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    ::close(in_fd);
-    ::close(out_fd);
-    return r;
-}
 
 // A stroke in the order drawn: where the pen comes in and goes out.
 struct Leg {
@@ -200,7 +159,7 @@ void report_page(int page, const std::vector<Stroke>& strokes) {
 
 void bench_file(const std::string& name, const std::string& file, uint64_t segments) {
     std::vector<std::vector<Stroke>> pages;
-    plot(file, &pages);
+    bench::plot_file(file, [&](int, tb::DeviceContext ctx) { return std::make_unique<Capture>(ctx, pages); });
     if (segments == 0)
         for (const auto& page : pages)
             for (const Stroke& s : page) segments += s.count - 1;
@@ -209,10 +168,10 @@ void bench_file(const std::string& name, const std::string& file, uint64_t segme
     // The whole plot, HP-GL bytes written, without and with OPTIMIZE.
     double seconds[2];
     for (int optimize = 0; optimize < 2; ++optimize) {
-        write_text("tb-hpgl.cfg", optimize ? "PENS 8\nP1-P2 0 0 33640 23760\nPAGE AUTOFEED\nOPTIMIZE ON\nEND\n"
+        bench::write_text("tb-hpgl.cfg", optimize ? "PENS 8\nP1-P2 0 0 33640 23760\nPAGE AUTOFEED\nOPTIMIZE ON\nEND\n"
                                            : "PENS 8\nP1-P2 0 0 33640 23760\nPAGE AUTOFEED\nEND\n");
         double best = 1e9;
-        for (int round = 0; round < 3; ++round) best = std::min(best, plot(file).seconds);
+        for (int round = 0; round < 3; ++round) best = std::min(best, bench::plot_file(file).seconds);
         seconds[optimize] = best;
     }
     std::printf("    plot to hpgl01.out: %.3f s plain, %.3f s with OPTIMIZE: optimising costs %.3f s "
@@ -226,7 +185,7 @@ int main(int argc, char** argv) {
     const double millions = argc > 1 ? std::atof(argv[1]) : 1.0;
     const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     ::setenv("PATH", path.c_str(), 1);
-    write_text("tb-plot.cfg", "1\n2 5 0\n");
+    bench::write_text("tb-plot.cfg", "1\n2 5 0\n");
     {
         std::FILE* f = std::fopen("tb-plot.lib", "wb");
         tb::dad::RecordWriter w(f);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dad/writer.hpp"
+#include "plot_run.hpp"
 
 extern char** environ;
 
@@ -68,12 +69,6 @@ int shared_libraries(const std::string& program) {
     return lines;
 }
 
-void write_text(const char* path, const char* text) {
-    std::FILE* f = std::fopen(path, "w");
-    std::fputs(text, f);
-    std::fclose(f);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,9 +76,9 @@ int main(int argc, char** argv) {
     const std::string dist = TB_DIST_DIR;
     const std::string path = dist + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     ::setenv("PATH", path.c_str(), 1);
-    write_text("empty.input", "");
-    write_text("tb-plot.cfg", "1\n2 5 0\n");
-    write_text("tb-hpgl.cfg", "PENS 8\nP1-P2 0 0 10000 10000\nPAGE AUTOFEED\nEND\n");
+    bench::write_text("empty.input", "");
+    bench::write_text("tb-plot.cfg", "1\n2 5 0\n");
+    bench::write_text("tb-hpgl.cfg", "PENS 8\nP1-P2 0 0 10000 10000\nPAGE AUTOFEED\nEND\n");
     {
         std::FILE* f = std::fopen("empty.dad", "wb");
         tb::dad::RecordWriter w(f);

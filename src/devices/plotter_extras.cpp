@@ -18,33 +18,25 @@ PlotterExtras parse_plotter_extras(std::string_view text, bool per_pen) {
     PlotterExtras x;
     const auto words = split_words(text);
     std::size_t i = 0;
-    // The next word as a number within LOW..HIGH: false when it is none
-    // (it is then read as a keyword) or out of range (an error).
-    auto next_real = [&](std::optional<double>& out, std::string_view keyword, double low, double high) {
+    // The next word as a number within LOW..HIGH (read by PARSE): false when
+    // it is none (it is then read as a keyword) or out of range (an error).
+    auto next_value = [&](auto& out, std::string_view keyword, auto low, auto high, auto parse) {
         if (i >= words.size()) return false;
-        const std::optional<double> v = whole_real(words[i]);
+        const auto v = parse(words[i]);
         if (!v) return false;
+        ++i;
         if (*v < low || *v > high) {
-            if (x.error.empty()) x.error = out_of_range(text, words[i], keyword, low, high);
-            ++i;
+            if (x.error.empty()) x.error = out_of_range(text, words[i - 1], keyword, low, high);
             return false;
         }
         out = *v;
-        ++i;
         return true;
     };
+    auto next_real = [&](std::optional<double>& out, std::string_view keyword, double low, double high) {
+        return next_value(out, keyword, low, high, whole_real);
+    };
     auto next_integer = [&](std::optional<int>& out, std::string_view keyword, int low, int high) {
-        if (i >= words.size()) return false;
-        const std::optional<int> v = whole_integer<int>(words[i]);
-        if (!v) return false;
-        if (*v < low || *v > high) {
-            if (x.error.empty()) x.error = out_of_range(text, words[i], keyword, low, high);
-            ++i;
-            return false;
-        }
-        out = *v;
-        ++i;
-        return true;
+        return next_value(out, keyword, low, high, whole_integer<int>);
     };
     while (i < words.size() && x.error.empty()) {
         const std::string_view w = words[i++];

@@ -1,76 +1,42 @@
 #include "devices/document/cairo_library.hpp"
 
-#include <dlfcn.h>
+#include "common/shared_library.hpp"
 
 namespace tb {
 
-namespace {
-
-constexpr const char* kLibraryName = "libcairo.so.2";
-
-struct Loaded {
-    CairoLibrary lib{};
-    bool ok = false;
-    std::string error;
-};
-
-template <typename F>
-bool take(void* handle, const char* name, F& out, std::string& error) {
-    out = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!out && error.empty()) error = std::string(kLibraryName) + " has no " + name;
-    return out != nullptr;
-}
-
-Loaded load() {
-    Loaded l;
-    void* h = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* why = ::dlerror();
-        l.error = why ? why : std::string("cannot load ") + kLibraryName;
-        return l;
-    }
-    CairoLibrary& c = l.lib;
-    bool ok = true;
-#define TB_CAIRO_ENTRY(name) ok = take(h, "cairo_" #name, c.name, l.error) && ok
-    TB_CAIRO_ENTRY(create);
-    TB_CAIRO_ENTRY(destroy);
-    TB_CAIRO_ENTRY(fill);
-    TB_CAIRO_ENTRY(identity_matrix);
-    TB_CAIRO_ENTRY(image_surface_create);
-    TB_CAIRO_ENTRY(line_to);
-    TB_CAIRO_ENTRY(move_to);
-    TB_CAIRO_ENTRY(paint);
-    TB_CAIRO_ENTRY(pdf_surface_create_for_stream);
-    TB_CAIRO_ENTRY(pdf_surface_set_metadata);
-    TB_CAIRO_ENTRY(rectangle);
-    TB_CAIRO_ENTRY(scale);
-    TB_CAIRO_ENTRY(set_antialias);
-    TB_CAIRO_ENTRY(set_line_cap);
-    TB_CAIRO_ENTRY(set_line_join);
-    TB_CAIRO_ENTRY(set_line_width);
-    TB_CAIRO_ENTRY(set_source_rgb);
-    TB_CAIRO_ENTRY(show_page);
-    TB_CAIRO_ENTRY(status);
-    TB_CAIRO_ENTRY(status_to_string);
-    TB_CAIRO_ENTRY(stroke);
-    TB_CAIRO_ENTRY(surface_destroy);
-    TB_CAIRO_ENTRY(surface_finish);
-    TB_CAIRO_ENTRY(surface_status);
-    TB_CAIRO_ENTRY(surface_write_to_png_stream);
-    TB_CAIRO_ENTRY(svg_surface_create_for_stream);
-    TB_CAIRO_ENTRY(svg_surface_set_document_unit);
-#undef TB_CAIRO_ENTRY
-    l.ok = ok;
-    return l;
-}
-
-}  // namespace
-
 const CairoLibrary* cairo_library(std::string* error) {
     // Loaded once for the process, as the dynamic loader itself keeps it.
-    static const Loaded loaded = load();
-    if (!loaded.ok && error) *error = loaded.error;
-    return loaded.ok ? &loaded.lib : nullptr;
+    static const LoadedTable<CairoLibrary> loaded =
+        LoadedTable<CairoLibrary>::load("libcairo.so.2", [](SharedLibrary& lib, CairoLibrary& t) {
+            lib.take("cairo_create", t.create);
+            lib.take("cairo_destroy", t.destroy);
+            lib.take("cairo_fill", t.fill);
+            lib.take("cairo_identity_matrix", t.identity_matrix);
+            lib.take("cairo_image_surface_create", t.image_surface_create);
+            lib.take("cairo_line_to", t.line_to);
+            lib.take("cairo_move_to", t.move_to);
+            lib.take("cairo_paint", t.paint);
+            lib.take("cairo_pdf_surface_create_for_stream", t.pdf_surface_create_for_stream);
+            lib.take("cairo_pdf_surface_set_metadata", t.pdf_surface_set_metadata);
+            lib.take("cairo_rectangle", t.rectangle);
+            lib.take("cairo_scale", t.scale);
+            lib.take("cairo_set_antialias", t.set_antialias);
+            lib.take("cairo_set_line_cap", t.set_line_cap);
+            lib.take("cairo_set_line_join", t.set_line_join);
+            lib.take("cairo_set_line_width", t.set_line_width);
+            lib.take("cairo_set_source_rgb", t.set_source_rgb);
+            lib.take("cairo_show_page", t.show_page);
+            lib.take("cairo_status", t.status);
+            lib.take("cairo_status_to_string", t.status_to_string);
+            lib.take("cairo_stroke", t.stroke);
+            lib.take("cairo_surface_destroy", t.surface_destroy);
+            lib.take("cairo_surface_finish", t.surface_finish);
+            lib.take("cairo_surface_status", t.surface_status);
+            lib.take("cairo_surface_write_to_png_stream", t.surface_write_to_png_stream);
+            lib.take("cairo_svg_surface_create_for_stream", t.svg_surface_create_for_stream);
+            lib.take("cairo_svg_surface_set_document_unit", t.svg_surface_set_document_unit);
+        });
+    return loaded.get(error);
 }
 
 }  // namespace tb

@@ -1,78 +1,42 @@
 #include "platform/video/sdl_library.hpp"
 
-#include <dlfcn.h>
+#include "common/shared_library.hpp"
 
 namespace tb::video {
 
-namespace {
-
-constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
-
-struct Loaded {
-    SdlLibrary lib{};
-    bool ok = false;
-    std::string error;
-};
-
-template <typename F>
-bool take(void* handle, const char* name, F& out, std::string& error) {
-    out = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!out && error.empty()) error = std::string(kLibraryName) + " has no " + name;
-    return out != nullptr;
-}
-
-Loaded load() {
-    Loaded l;
-    // Kept loaded to the end: SDL's threads and handlers may outlive any
-    // one window.
-    void* h = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* why = ::dlerror();
-        l.error = why ? why : std::string("cannot load ") + kLibraryName;
-        return l;
-    }
-    SdlLibrary& s = l.lib;
-    bool ok = true;
-#define TB_SDL_ENTRY(name) ok = take(h, "SDL_" #name, s.name, l.error) && ok
-    TB_SDL_ENTRY(CreateRenderer);
-    TB_SDL_ENTRY(CreateTexture);
-    TB_SDL_ENTRY(CreateWindow);
-    TB_SDL_ENTRY(Delay);
-    TB_SDL_ENTRY(DestroyRenderer);
-    TB_SDL_ENTRY(DestroyTexture);
-    TB_SDL_ENTRY(DestroyWindow);
-    TB_SDL_ENTRY(GetCurrentVideoDriver);
-    TB_SDL_ENTRY(GetDisplayUsableBounds);
-    TB_SDL_ENTRY(GetError);
-    TB_SDL_ENTRY(GetRendererOutputSize);
-    TB_SDL_ENTRY(GetTicks);
-    TB_SDL_ENTRY(GetTicks64);
-    TB_SDL_ENTRY(GetWindowSize);
-    TB_SDL_ENTRY(InitSubSystem);
-    TB_SDL_ENTRY(LockTexture);
-    TB_SDL_ENTRY(PollEvent);
-    TB_SDL_ENTRY(QuitSubSystem);
-    TB_SDL_ENTRY(RenderClear);
-    TB_SDL_ENTRY(RenderCopy);
-    TB_SDL_ENTRY(RenderPresent);
-    TB_SDL_ENTRY(SetHint);
-    TB_SDL_ENTRY(SetRenderDrawColor);
-    TB_SDL_ENTRY(SetTextureScaleMode);
-    TB_SDL_ENTRY(UnlockTexture);
-    TB_SDL_ENTRY(WaitEventTimeout);
-    TB_SDL_ENTRY(WarpMouseInWindow);
-#undef TB_SDL_ENTRY
-    l.ok = ok;
-    return l;
-}
-
-}  // namespace
-
 const SdlLibrary* sdl_library(std::string* error) {
     // Loaded once for the process, as the dynamic loader itself keeps it.
-    static const Loaded loaded = load();
-    if (!loaded.ok && error) *error = loaded.error;
-    return loaded.ok ? &loaded.lib : nullptr;
+    static const LoadedTable<SdlLibrary> loaded =
+        LoadedTable<SdlLibrary>::load("libSDL2-2.0.so.0", [](SharedLibrary& lib, SdlLibrary& t) {
+            lib.take("SDL_CreateRenderer", t.CreateRenderer);
+            lib.take("SDL_CreateTexture", t.CreateTexture);
+            lib.take("SDL_CreateWindow", t.CreateWindow);
+            lib.take("SDL_Delay", t.Delay);
+            lib.take("SDL_DestroyRenderer", t.DestroyRenderer);
+            lib.take("SDL_DestroyTexture", t.DestroyTexture);
+            lib.take("SDL_DestroyWindow", t.DestroyWindow);
+            lib.take("SDL_GetCurrentVideoDriver", t.GetCurrentVideoDriver);
+            lib.take("SDL_GetDisplayUsableBounds", t.GetDisplayUsableBounds);
+            lib.take("SDL_GetError", t.GetError);
+            lib.take("SDL_GetRendererOutputSize", t.GetRendererOutputSize);
+            lib.take("SDL_GetTicks", t.GetTicks);
+            lib.take("SDL_GetTicks64", t.GetTicks64);
+            lib.take("SDL_GetWindowSize", t.GetWindowSize);
+            lib.take("SDL_InitSubSystem", t.InitSubSystem);
+            lib.take("SDL_LockTexture", t.LockTexture);
+            lib.take("SDL_PollEvent", t.PollEvent);
+            lib.take("SDL_QuitSubSystem", t.QuitSubSystem);
+            lib.take("SDL_RenderClear", t.RenderClear);
+            lib.take("SDL_RenderCopy", t.RenderCopy);
+            lib.take("SDL_RenderPresent", t.RenderPresent);
+            lib.take("SDL_SetHint", t.SetHint);
+            lib.take("SDL_SetRenderDrawColor", t.SetRenderDrawColor);
+            lib.take("SDL_SetTextureScaleMode", t.SetTextureScaleMode);
+            lib.take("SDL_UnlockTexture", t.UnlockTexture);
+            lib.take("SDL_WaitEventTimeout", t.WaitEventTimeout);
+            lib.take("SDL_WarpMouseInWindow", t.WarpMouseInWindow);
+        });
+    return loaded.get(error);
 }
 
 }  // namespace tb::video
