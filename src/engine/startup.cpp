@@ -319,9 +319,11 @@ void plot_with_job(Engine& e) {
     }
     reset_drawing_state(e);
     try {
-        FilePtr lib(path_search_open("tb-plot.lib", "rb"));
-        if (!lib) report(e.console, Message::LibraryNotOpened);
-        e.render->load_library(e, lib.get());
+        e.render->want_library(e, [&e] {
+            FilePtr lib(path_search_open("tb-plot.lib", "rb"));
+            if (!lib) report(e.console, Message::LibraryNotOpened);
+            e.render->load_library(e, lib.get());
+        });
     } catch (const ExitRequest&) {
         close_failed_device(e);
         throw;

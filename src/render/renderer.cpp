@@ -56,6 +56,12 @@ void Renderer::reset() {
 
 void Renderer::record(const dad::Record& r) {
     using namespace tb::dad;
+    if (library_loader_ && r.opcode >= kCall && r.opcode <= kDivide) {
+        // Taken first: a failure to load ends the run.
+        const std::function<void()> load = std::move(library_loader_);
+        library_loader_ = nullptr;
+        load();
+    }
     switch (r.opcode) {
         case kText:
             need_fonts();

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "dad/reader.hpp"
@@ -35,8 +36,14 @@ public:
     // reported and the plot goes on without a library; no memory for the
     // machine's areas ends the run.
     void load_library(std::FILE* file);
+    // Start-up: LOAD (which calls load_library) runs when the plot first
+    // uses the library machine (records 33 to 43).
+    void want_library(std::function<void()> load) { library_loader_ = std::move(load); }
     // End of the run: the library memory, then the fonts and symbols.
-    void free_library() { library_.free(); }
+    void free_library() {
+        library_loader_ = nullptr;
+        library_.free();
+    }
     void free_fonts_and_symbols();
 
     // Drawing-state reset: font 1; the library back at call depth 0 with an
@@ -70,6 +77,7 @@ private:
 
     RenderHost& host_;
     bool fonts_wanted_ = false, symbols_wanted_ = false;
+    std::function<void()> library_loader_;
     int32_t font_asked_ = 1;
     StrokeText text_;
     Symbols symbols_;
