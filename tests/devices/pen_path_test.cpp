@@ -77,6 +77,39 @@ TEST(PlotterExtras, ABadValueRefusesThePlotNamingFileAndLine) {
               "Plot aborted.\n\nPress any key to continue....\n");
 }
 
+// ZETA has no settings of its own in a file: one the plotter table names is
+// read for these words alone; without one nothing is read.
+TEST(PlotterExtras, AZetaPlotterReadsTheFileItsTableNames) {
+    ScratchDir dir;
+    ScopedEnv path("PATH", std::nullopt);
+    write_file("zeta.cfg", "OPTIMIZE ON\n");
+    write_file("bad.cfg", "remarks\nPEN-CHANGE 99\n");
+    {
+        DriverHarness h(kFilePort);
+        h.settings.paper_code = 3;
+        h.settings.config_file = "zeta.cfg";
+        auto d = make_driver(4, h.ctx());
+        d->open_device();
+        EXPECT_TRUE(dynamic_cast<PenPathDriver&>(*d).optimizing());
+        d->close_device();
+    }
+    {
+        DriverHarness h(kFilePort);
+        h.settings.paper_code = 3;
+        auto d = make_driver(4, h.ctx());
+        d->open_device();
+        EXPECT_FALSE(dynamic_cast<PenPathDriver&>(*d).optimizing());
+        d->close_device();
+    }
+    DriverHarness h(kFilePort);
+    h.settings.paper_code = 3;
+    h.settings.config_file = "bad.cfg";
+    auto d = make_driver(4, h.ctx());
+    test::expect_exit_2([&] { d->open_device(); });
+    EXPECT_EQ(h.console.output(),
+              "Error in configuration file bad.cfg\nline 2: PEN-CHANGE 99 is outside 0 to 60.\nPlot aborted\n");
+}
+
 // ---- VS and FS -------------------------------------------------------------------
 
 TEST(PenMotion, SpeedAndForceGoWithThePenSelectionWhenTheyChange) {

@@ -173,6 +173,33 @@ TEST_F(LongAxisPlotTest, ParallelPlotsInOneDirectory) {
     EXPECT_TRUE(no_work_files());
 }
 
+// A plot killed while it sends leaves nothing of its work file: the file
+// has no name from the moment it is made. The plotter is a FIFO held open
+// by a reader that never reads, so the plot stops in the middle.
+TEST_F(LongAxisPlotTest, AKilledPlotLeavesNoWorkFile) {
+    write_file("tb-hpgl.cfg", "PENS 8\nPAGE STREAM\nP1-P2 0 0 4000 4000\nEND\n");
+    write_file("tb-plot.cfg", "1\n2 0 0\n");
+    std::string job = "1000 23 1 0 0 0 1 100 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n17 1 1\n21 2 30000 600\n11 1 1\n";
+    for (int i = 0; i < 3000; ++i)
+        job += "1 4 " + std::to_string(i * 10) + " 0 " + std::to_string(30000 - i * 10) + " 600\n";
+    write_file("job.txt", job + "29 1 1\n");
+    const std::string dist = TB_DIST_DIR;
+    ASSERT_EQ(run(dist + "/dadtool asm job.txt job.dad"), 0);
+    ASSERT_EQ(run("mkfifo plotter"), 0);
+    // This shell is the reader: it opens the FIFO and never reads, so
+    // tb-plot fills it and waits.
+    const std::string script =
+        "TB_LPT1=$PWD/plotter " + dist + "/tb-plot job </dev/null >out.txt 2>&1 & plot=$!; "
+        "exec 3<plotter; "
+        "for i in $(seq 1 100); do "
+        "  ls -l /proc/$plot/fd 2>/dev/null | grep -q 'longaxis.work.*(deleted)' && break; sleep 0.05; done; "
+        "ls -l /proc/$plot/fd 2>/dev/null | grep -q 'longaxis.work.*(deleted)'; held=$?; "
+        "kill -9 $plot; wait $plot 2>/dev/null; exec 3<&-; exit $held";
+    write_file("kill.sh", script + "\n");
+    EXPECT_EQ(run("sh kill.sh"), 0) << "the plot never held its work file: " << read_file("out.txt");
+    EXPECT_TRUE(no_work_files());
+}
+
 // The shipped longaxis.cfg, named in the plotter table and found along
 // PATH, with the plot turned: a drawing 3 m long on frames of 1189 mm.
 TEST_F(LongAxisPlotTest, TurnedPlotWithTheShippedConfiguration) {
