@@ -109,17 +109,8 @@ int frames_in(const char* path) {
 
 int main(int argc, char** argv) {
     const double millions = argc > 1 ? std::atof(argv[1]) : 1.0;
-    const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-    ::setenv("PATH", path.c_str(), 1);
-    bench::write_text("tb-plot.cfg", "1\n2 5 0\n");
+    bench::set_up_hpgl_plotter();
     bench::write_text("tb-hpgl.cfg", kRollConfig);
-    {
-        std::FILE* f = std::fopen("tb-plot.lib", "wb");
-        tb::dad::RecordWriter w(f);
-        w.write(31, {100, 40, 1, 1, 1, 1});
-        w.write(29, {1});
-        std::fclose(f);
-    }
     const auto wanted = static_cast<uint64_t>(millions * 1e6);
     std::printf("long_axis: %.2f M segments of the chart mix on a roll 90 cm wide, frames of 1.175 m\n", millions);
     double one_frame = 0;

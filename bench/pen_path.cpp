@@ -183,16 +183,7 @@ void bench_file(const std::string& name, const std::string& file, uint64_t segme
 
 int main(int argc, char** argv) {
     const double millions = argc > 1 ? std::atof(argv[1]) : 1.0;
-    const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-    ::setenv("PATH", path.c_str(), 1);
-    bench::write_text("tb-plot.cfg", "1\n2 5 0\n");
-    {
-        std::FILE* f = std::fopen("tb-plot.lib", "wb");
-        tb::dad::RecordWriter w(f);
-        w.write(31, {100, 40, 1, 1, 1, 1});
-        w.write(29, {1});
-        std::fclose(f);
-    }
+    bench::set_up_hpgl_plotter();
     std::printf("pen_path: pen-up travel and pen changes with OPTIMIZE on an A1 HP-GL plotter\n");
     for (const double m : {millions / 10, millions}) {
         const auto wanted = static_cast<uint64_t>(m * 1e6);

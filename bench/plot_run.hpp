@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "dad/writer.hpp"
 #include "devices/driver_factory.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_render.hpp"
@@ -21,6 +23,20 @@ namespace bench {
 inline void write_text(const char* path, const char* text) {
     std::FILE* f = std::fopen(path, "w");
     std::fputs(text, f);
+    std::fclose(f);
+}
+
+// The data files of this build found first along PATH, and plotter 1 of
+// tb-plot.cfg an HP-GL plotter writing hpgl01.out, with a small library of
+// its own in the current directory.
+inline void set_up_hpgl_plotter() {
+    const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    ::setenv("PATH", path.c_str(), 1);
+    write_text("tb-plot.cfg", "1\n2 5 0\n");
+    std::FILE* f = std::fopen("tb-plot.lib", "wb");
+    tb::dad::RecordWriter w(f);
+    w.write(31, {100, 40, 1, 1, 1, 1});
+    w.write(29, {1});
     std::fclose(f);
 }
 
