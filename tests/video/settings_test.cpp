@@ -48,6 +48,8 @@ TEST(ScreenSetting, Names) {
     EXPECT_EQ(parse_screen_choice("window"), ScreenChoice::window);
     EXPECT_EQ(parse_screen_choice("PNG"), ScreenChoice::png);
     EXPECT_EQ(parse_screen_choice("auto"), ScreenChoice::automatic);
+    EXPECT_EQ(parse_screen_choice("Sixel"), ScreenChoice::sixel);
+    EXPECT_EQ(parse_screen_choice("KITTY"), ScreenChoice::kitty);
     EXPECT_EQ(parse_screen_choice("x11"), std::nullopt);
 }
 
@@ -78,7 +80,7 @@ TEST(VideoSettings, BadValuesAreRefusedWithTheirName) {
         read_video_settings(fake_env({{"TB_SCREEN", "sdl"}}));
         FAIL() << "no error";
     } catch (const tb::Error& e) {
-        EXPECT_STREQ(e.what(), "TB_SCREEN=sdl: expected window, png or auto");
+        EXPECT_STREQ(e.what(), "TB_SCREEN=sdl: expected window, sixel, kitty, png or auto");
     }
 }
 

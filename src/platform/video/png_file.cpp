@@ -100,23 +100,24 @@ void store(const std::string& bytes, const std::filesystem::path& path) {
     if (!replace_file(path.string(), bytes)) throw Error("cannot write " + path.string() + ": " + errno_text());
 }
 
-}  // namespace
-
-std::string encode_png(const Framebuffer& fb, const std::string& name) {
+// A source in PALETTE's colours (the first 256) whose rows ROW_INDEXES gives
+// as colour indexes (row y into out, WIDTH of them), kept in COLOURS; 4 bits
+// a pixel when the colours allow. An index past the palette shows as
+// to_rgb() shows it.
+PngSource paletted_source(int width, int height, std::span<const Rgb> palette, std::vector<uint8_t>& colours,
+                          std::function<void(int y, uint8_t* out)> row_indexes) {
     PngSource src;
-    src.width = fb.width();
-    src.height = fb.height();
-    src.palette = fb.palette();
-    if (src.palette.size() > 256) src.palette = src.palette.first(256);
+    src.width = width;
+    src.height = height;
+    src.palette = palette.size() > 256 ? palette.first(256) : palette;
     src.bit_depth = src.palette.size() <= 16 ? 4 : 8;
-    std::vector<uint8_t> colours(static_cast<std::size_t>(src.width));
-    // An index past the palette shows as to_rgb() shows it.
+    colours.resize(static_cast<std::size_t>(width));
     const std::size_t count = src.palette.size();
-    auto index = [count](uint8_t c) { return static_cast<uint8_t>(c < count ? c : c % count); };
-    src.row = [&](int y, uint8_t* out) {
-        fb.row_colours(y, colours.data());
+    src.row = [&colours, count, depth = src.bit_depth, row_indexes = std::move(row_indexes)](int y, uint8_t* out) {
+        auto index = [count](uint8_t c) { return static_cast<uint8_t>(c < count || count == 0 ? c : c % count); };
+        row_indexes(y, colours.data());
         const std::size_t n = colours.size();
-        if (src.bit_depth == 8) {
+        if (depth == 8) {
             for (std::size_t i = 0; i < n; ++i) out[i] = index(colours[i]);
             return;
         }
@@ -124,7 +125,26 @@ std::string encode_png(const Framebuffer& fb, const std::string& name) {
             out[i / 2] = static_cast<uint8_t>(index(colours[i]) << 4 | index(colours[i + 1]));
         if (n % 2) out[n / 2] = static_cast<uint8_t>(index(colours[n - 1]) << 4);
     };
-    return encode(src, name);
+    return src;
+}
+
+}  // namespace
+
+std::string encode_png(const Framebuffer& fb, const std::string& name) {
+    std::vector<uint8_t> colours;
+    return encode(paletted_source(fb.width(), fb.height(), fb.palette(), colours,
+                                  [&fb](int y, uint8_t* out) { fb.row_colours(y, out); }),
+                  name);
+}
+
+std::string encode_png(const IndexedImage& image, const std::string& name) {
+    std::vector<uint8_t> colours;
+    const std::size_t w = static_cast<std::size_t>(image.width);
+    return encode(paletted_source(image.width, image.height, image.palette, colours,
+                                  [&image, w](int y, uint8_t* out) {
+                                      std::copy_n(image.index.data() + static_cast<std::size_t>(y) * w, w, out);
+                                  }),
+                  name);
 }
 
 void write_png(const Framebuffer& fb, const std::filesystem::path& path) { store(encode_png(fb, path.string()), path); }

@@ -11,6 +11,8 @@ namespace tb::video {
 // for up to 16 colours, else 8; encoded once, at a fast compression level.
 // Throws tb::Error naming NAME.
 std::string encode_png(const Framebuffer& fb, const std::string& name);
+// The same for a picture of colour indexes.
+std::string encode_png(const IndexedImage& image, const std::string& name);
 
 // Both write the picture through a temporary file in the same directory
 // that then takes the name, so a reader never sees half a file. Throw

@@ -32,8 +32,10 @@ constexpr std::array<std::pair<std::string_view, Adapter>, 6> kAdapters{{
     {"none", Adapter::none},
 }};
 
-constexpr std::array<std::pair<std::string_view, ScreenChoice>, 3> kScreens{{
+constexpr std::array<std::pair<std::string_view, ScreenChoice>, 5> kScreens{{
     {"window", ScreenChoice::window},
+    {"sixel", ScreenChoice::sixel},
+    {"kitty", ScreenChoice::kitty},
     {"png", ScreenChoice::png},
     {"auto", ScreenChoice::automatic},
 }};
@@ -101,7 +103,7 @@ VideoSettings read_video_settings(const EnvLookup& env) {
     if (const char* v = env("TB_SCREEN"); v && *v) {
         const auto choice = parse_screen_choice(v);
         if (!choice)
-            throw Error("TB_SCREEN=" + std::string(v) + ": expected window, png or auto");
+            throw Error("TB_SCREEN=" + std::string(v) + ": expected window, sixel, kitty, png or auto");
         settings.screen = *choice;
     }
     if (const char* v = env("TB_SCREEN_DIR"); v && *v)
