@@ -123,7 +123,7 @@ TerminalAnswers probe_terminal(int in_fd, int out_fd, bool graphics, bool size, 
         const clock::time_point end = clock::now() + timeout;
         std::string got;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
             if (left <= 0) break;
             pollfd p{in_fd, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(left));
