@@ -226,7 +226,7 @@ TEST_F(TerminalPreview, KeysTypedOnTheTerminalZoomStepAndAbort) {
     EXPECT_TRUE(same_within_percent(sixel_picture(term, 11), png_picture(piped, 11)));
 }
 
-TEST_F(TerminalPreview, EscapeAbortsAndSigtermGivesTheTerminalBack) {
+TEST_F(TerminalPreview, EscapeAbortsAndSignalsGiveTheTerminalBack) {
     {
         FakeTerminal term({.plays = Plays::kitty});
         start(term, "auto");
@@ -234,15 +234,21 @@ TEST_F(TerminalPreview, EscapeAbortsAndSigtermGivesTheTerminalBack) {
         expect_clean_end(term);
         EXPECT_EQ(term.pictures().size(), 1u);
     }
-    FakeTerminal term({.plays = Plays::sixel});
-    start(term, "auto");
-    ASSERT_TRUE(term.wait_for_pictures(1));
-    EXPECT_FALSE(same_modes(term.modes(), modes_before_));  // raw while the picture is up
-    ::kill(term.pid(), SIGTERM);
-    const int status = term.wait_exit();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(same_modes(term.modes(), modes_before_));
-    EXPECT_TRUE(term.output().ends_with(kLeave));
+    // SIGTERM sent, and Ctrl+C typed.
+    for (const int sig : {SIGTERM, SIGINT}) {
+        FakeTerminal term({.plays = Plays::sixel});
+        start(term, "auto");
+        ASSERT_TRUE(term.wait_for_pictures(1));
+        EXPECT_FALSE(same_modes(term.modes(), modes_before_));  // raw while the picture is up
+        if (sig == SIGTERM)
+            ::kill(term.pid(), SIGTERM);
+        else
+            term.type("\x03");
+        const int status = term.wait_exit();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(same_modes(term.modes(), modes_before_));
+        EXPECT_TRUE(term.output().ends_with(kLeave));
+    }
 }
 
 // Inside tmux the pictures go through its passthrough; a mode can be forced
