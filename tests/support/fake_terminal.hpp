@@ -1,7 +1,8 @@
 // A terminal for tests, without a real one: a pseudo-terminal whose far side
 // the test holds. It plays a kind of terminal: answers the primary device
-// attributes (DA1), the kitty graphics query and the window size question
-// (CSI 14 t) as that terminal would, or stays silent, or answers late; it
+// attributes (DA1), the kitty graphics query and the questions for the size
+// of the window and of a cell in pixels (CSI 14 t, CSI 16 t) as that
+// terminal would, or stays silent, or answers late; it
 // keeps what the program writes, picks the pictures out of it (sixel strings
 // and whole kitty transmissions, the latter as PNG bytes) and types keys.
 // Playing tmux, it takes tmux's passthrough apart and answers what is
@@ -35,7 +36,7 @@ public:
         Plays plays = Plays::sixel;
         int cols = 80, rows = 25;
         int xpixel = 0, ypixel = 0;          // what TIOCGWINSZ gives
-        int answer_w = 0, answer_h = 0;      // the CSI 14 t answer; 0: none
+        int answer_w = 0, answer_h = 0;      // the window in the CSI 14 t and 16 t answers; 0: none
         bool tmux = false;
         std::chrono::milliseconds late_by{700};
     };
@@ -251,9 +252,12 @@ private:
                 case Plays::late: answer("\x1b[?62;4;22c"); break;
                 case Plays::silent: break;
             }
-        } else if (final == 't' && params == "14" && options_.answer_w > 0 && options_.plays != Plays::silent &&
-                   (outer || !options_.tmux)) {
-            answer("\x1b[4;" + std::to_string(options_.answer_h) + ";" + std::to_string(options_.answer_w) + "t");
+        } else if (final == 't' && options_.answer_w > 0 && options_.plays != Plays::silent && outer) {
+            if (params == "14")
+                answer("\x1b[4;" + std::to_string(options_.answer_h) + ";" + std::to_string(options_.answer_w) + "t");
+            else if (params == "16")
+                answer("\x1b[6;" + std::to_string(options_.answer_h / options_.rows) + ";" +
+                       std::to_string(options_.answer_w / options_.cols) + "t");
         }
     }
 

@@ -157,6 +157,7 @@ TEST(TerminalAnswers, ReadAsTheTerminalSaidThem) {
         const char* bytes;
         bool attributes, sixel, kitty;
         int w, h;
+        int cell_w = 0, cell_h = 0;
     };
     for (const Case& c : {
              Case{"\x1b[?62;4;6;22c", true, true, false, 0, 0},
@@ -167,6 +168,7 @@ TEST(TerminalAnswers, ReadAsTheTerminalSaidThem) {
              Case{"\x1b[?62;4c\x1b_Gi=31;OK\x1b\\", true, true, false, 0, 0},  // DA1 first: no kitty
              Case{"ab\r\x1b[A\x1b[4;600;800t\x1b[?1;2c", true, false, false, 800, 600},
              Case{"\x1b[4;600;800t", false, false, false, 800, 600},
+             Case{"\x1b[6;20;10t\x1b[?62c", true, false, false, 0, 0, 10, 20},
              Case{"\x1b[?62;4", false, false, false, 0, 0},  // not whole yet
          }) {
         SCOPED_TRACE(c.bytes + 1);
@@ -176,6 +178,8 @@ TEST(TerminalAnswers, ReadAsTheTerminalSaidThem) {
         EXPECT_EQ(a.kitty, c.kitty);
         EXPECT_EQ(a.width_px, c.w);
         EXPECT_EQ(a.height_px, c.h);
+        EXPECT_EQ(a.cell_w, c.cell_w);
+        EXPECT_EQ(a.cell_h, c.cell_h);
     }
 }
 
@@ -202,12 +206,13 @@ TEST(TerminalProbe, AnswersSilenceAndLateness) {
         Plays plays;
         bool tmux;
         bool sixel, kitty;
-        int w;
+        int w, cell_w;
     };
-    for (const Case& c : {Case{Plays::sixel, false, true, false, 1600}, Case{Plays::kitty, false, false, true, 1600},
-                          Case{Plays::plain, false, false, false, 1600}, Case{Plays::silent, false, false, false, 0},
-                          Case{Plays::late, false, false, false, 0}, Case{Plays::sixel, true, true, false, 0},
-                          Case{Plays::kitty, true, false, true, 0}}) {
+    // Inside tmux the cell's size is asked of the terminal outside.
+    for (const Case& c : {Case{Plays::sixel, false, true, false, 1600, 0}, Case{Plays::kitty, false, false, true, 1600, 0},
+                          Case{Plays::plain, false, false, false, 1600, 0}, Case{Plays::silent, false, false, false, 0, 0},
+                          Case{Plays::late, false, false, false, 0, 0}, Case{Plays::sixel, true, true, false, 0, 20},
+                          Case{Plays::kitty, true, false, true, 0, 20}}) {
         SCOPED_TRACE(static_cast<int>(c.plays) * 10 + c.tmux);
         tb::test::FakeTerminal term({.plays = c.plays, .answer_w = 1600, .answer_h = 1200, .tmux = c.tmux});
         TerminalAnswers a;
@@ -221,7 +226,8 @@ TEST(TerminalProbe, AnswersSilenceAndLateness) {
         asker.join();
         EXPECT_EQ(a.sixel, c.sixel);
         EXPECT_EQ(a.kitty, c.kitty);
-        EXPECT_EQ(a.width_px, c.w);  // tmux answers no size for its pane
+        EXPECT_EQ(a.width_px, c.w);
+        EXPECT_EQ(a.cell_w, c.cell_w);
         EXPECT_EQ(term.questions(), 1);
         if (c.plays == Plays::silent || c.plays == Plays::late)
             EXPECT_GE(took, kAnswerTime);

@@ -255,13 +255,14 @@ TEST_F(TerminalPreview, EscapeAbortsAndSignalsGiveTheTerminalBack) {
 // on a terminal that does not say it has it.
 TEST_F(TerminalPreview, TmuxPassthroughAndAForcedMode) {
     {
-        FakeTerminal term({.plays = Plays::sixel, .tmux = true});
+        FakeTerminal term({.plays = Plays::sixel, .answer_w = 1600, .answer_h = 1200, .tmux = true});
         start(term, "auto", {"TMUX=/tmp/tmux-1000/default,1,0"});
         key_after_picture(term, 1, kEnter);
         key_after_picture(term, 2, kEnter);
         expect_clean_end(term);
         ASSERT_EQ(term.pictures().size(), 2u);
-        EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), png_picture("\\r\\r", 1)));
+        // The cell's size from outside: 20 x 48 pixels, so twice as large.
+        EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), scaled(png_picture("\\r\\r", 1), 2)));
         EXPECT_NE(term.output().find("\x1bPtmux;\x1b\x1bP"), std::string::npos);
     }
     FakeTerminal term({.plays = Plays::plain, .xpixel = 640, .ypixel = 500});

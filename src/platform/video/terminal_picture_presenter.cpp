@@ -10,7 +10,6 @@
 #include "platform/terminal.hpp"
 #include "platform/video/png_file.hpp"
 #include "platform/video/terminal_picture.hpp"
-#include "platform/video/terminal_probe.hpp"
 
 namespace tb::video {
 
@@ -53,12 +52,12 @@ PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry&
 }
 
 TerminalPicturePresenter::TerminalPicturePresenter(ScreenChoice protocol, TerminalLink link, KeySource* keys,
-                                                   PictureShape shape, int probed_width_px, int probed_height_px)
-    : protocol_(protocol), link_(link), keys_(keys), shape_(shape) {
+                                                   PictureShape shape, const TerminalAnswers& probed)
+    : protocol_(protocol), link_(link), keys_(keys), shape_(shape), cell_w_(probed.cell_w), cell_h_(probed.cell_h) {
     TerminalGeometry g;
-    if (probed_width_px > 0 && probed_height_px > 0 && window_size(link_.out_fd, g)) {
-        cell_w_ = probed_width_px / g.cols;
-        cell_h_ = probed_height_px / g.rows;
+    if ((cell_w_ <= 0 || cell_h_ <= 0) && probed.width_px > 0 && probed.height_px > 0 && window_size(link_.out_fd, g)) {
+        cell_w_ = probed.width_px / g.cols;
+        cell_h_ = probed.height_px / g.rows;
     }
 }
 
@@ -105,7 +104,9 @@ void TerminalPicturePresenter::show() {
     if (!shown_ || !active_) return;
     if (terminal::take_resumed()) on_screen_.reset();  // the screen came back empty
     IndexedImage picture = terminal_picture(*shown_, shape_, 1);
-    const PicturePlace place = place_picture(picture.width, picture.height, geometry());
+    const TerminalGeometry terminal = geometry();
+    const PicturePlace place = place_picture(picture.width, picture.height, terminal);
+    on_screen_geometry_ = terminal;
     if (on_screen_ && place == on_screen_place_ && *on_screen_ == picture) return;
 
     std::string bytes;
@@ -135,7 +136,9 @@ Key TerminalPicturePresenter::wait_key() {
         const int r = ::poll(&p, 1, kWaitStepMs);
         // A terminal that hung up: the key reader says what its end gives.
         if (r > 0 && !(p.revents & POLLIN)) return keys_->wait_key();
-        show();  // after a resize or a stop: drawn anew
+        // After a resize, or a stop that took the screen away: drawn anew.
+        if (terminal::take_resumed()) on_screen_.reset();
+        if (!on_screen_ || !(geometry() == on_screen_geometry_)) show();
     }
 }
 
@@ -175,7 +178,7 @@ std::unique_ptr<Presenter> open_terminal_presenter(ScreenChoice choice, const Te
         else
             return nullptr;
     }
-    return std::make_unique<TerminalPicturePresenter>(choice, link, keys, shape, answers.width_px, answers.height_px);
+    return std::make_unique<TerminalPicturePresenter>(choice, link, keys, shape, answers);
 }
 
 }  // namespace tb::video

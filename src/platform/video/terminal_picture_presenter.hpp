@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/video/presenter.hpp"
+#include "platform/video/terminal_probe.hpp"
 
 namespace tb::video {
 
@@ -34,6 +35,7 @@ struct TerminalLink {
 struct TerminalGeometry {
     int cols = 0, rows = 0;
     int width_px = 0, height_px = 0;
+    friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
 };
 
 // Where a picture goes: its whole scale factor and its top left cell
@@ -48,11 +50,11 @@ PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry&
 
 class TerminalPicturePresenter final : public Presenter {
 public:
-    // PROTOCOL: ScreenChoice::sixel or ScreenChoice::kitty. PROBED: the
-    // window's pixel size a probe found (0 unknown), used while TIOCGWINSZ
-    // gives none. keys may be null: every wait then gives Enter.
+    // PROTOCOL: ScreenChoice::sixel or ScreenChoice::kitty. PROBED: what a
+    // probe found of the terminal's size, used while TIOCGWINSZ gives no
+    // pixels. keys may be null: every wait then gives Enter.
     TerminalPicturePresenter(ScreenChoice protocol, TerminalLink link, KeySource* keys, PictureShape shape,
-                             int probed_width_px = 0, int probed_height_px = 0);
+                             const TerminalAnswers& probed = {});
     ~TerminalPicturePresenter() override;
     TerminalPicturePresenter(const TerminalPicturePresenter&) = delete;
     TerminalPicturePresenter& operator=(const TerminalPicturePresenter&) = delete;
@@ -85,6 +87,7 @@ private:
     bool active_ = false;
     std::optional<IndexedImage> on_screen_;  // at scale 1
     PicturePlace on_screen_place_{};
+    TerminalGeometry on_screen_geometry_{};
     int sent_ = 0;
     std::chrono::steady_clock::time_point last_poll_{};
     NoMouse mouse_;

@@ -19,6 +19,7 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kSizeQuery = "\x1b[14t";
+constexpr std::string_view kCellQuery = "\x1b[16t";
 
 // The numbers of a CSI answer's parameters ("62;4;22").
 std::vector<int> parameters(std::string_view text) {
@@ -78,6 +79,9 @@ TerminalAnswers parse_answers(std::string_view bytes) {
             if (list.size() == 3 && list[0] == 4 && list[1] > 0 && list[2] > 0) {
                 a.height_px = list[1];
                 a.width_px = list[2];
+            } else if (list.size() == 3 && list[0] == 6 && list[1] > 0 && list[2] > 0) {
+                a.cell_h = list[1];
+                a.cell_w = list[2];
             }
         }
         i = j + 1;
@@ -89,7 +93,7 @@ std::string terminal_questions(bool graphics, bool size, bool tmux) {
     auto through = [tmux](std::string_view q) { return tmux ? tmux_passthrough(q) : std::string(q); };
     std::string out;
     if (graphics) out += through(kKittyQuery);
-    if (size) out += kSizeQuery;  // tmux answers for its own pane
+    if (size) out += tmux ? tmux_passthrough(kCellQuery) : std::string(kSizeQuery);
     out += through(kAttributesQuery);
     return out;
 }

@@ -7,7 +7,8 @@
 // answer that comes before DA1's means the kitty protocol; attribute 4 in
 // DA1's answer means sixel. What does not come within kAnswerTime counts as
 // not said. Inside tmux the graphics query and DA1 go through tmux's
-// passthrough to the terminal outside.
+// passthrough to the terminal outside, and so does a question for the size
+// of a character cell (CSI 16 t), which holds for tmux's pane too.
 #pragma once
 #include <chrono>
 #include <string>
@@ -26,6 +27,8 @@ struct TerminalAnswers {
     bool kitty = false;       // the kitty query was answered OK before DA1
     int width_px = 0;         // the window's text area in pixels; 0 unknown
     int height_px = 0;
+    int cell_w = 0;           // a character cell in pixels; 0 unknown
+    int cell_h = 0;
 };
 
 // The answers in BYTES, as far as DA1's answer; other bytes (keys typed
