@@ -16,6 +16,7 @@
 
 #include "dad/text_form.hpp"
 #include "platform/video/png_file.hpp"
+#include "support/dead_display.hpp"
 #include "support/fake_terminal.hpp"
 #include "support/files.hpp"
 #include "support/scratch_dir.hpp"
@@ -272,6 +273,23 @@ TEST_F(TerminalPreview, TmuxPassthroughAndAForcedMode) {
     expect_clean_end(term);
     EXPECT_EQ(term.questions(), 0);  // the pixels were known: nothing to ask
     EXPECT_EQ(kitty_picture(term, 2), png_picture("\\r\\r", 2));
+}
+
+// A window is tried first; when it cannot open, the terminal's pictures, and
+// one line says so.
+TEST_F(TerminalPreview, AWindowFirstThenTheTerminal) {
+    tb::test::DeadDisplay dead(tb::test::DeadDisplay::refusing);
+    ASSERT_TRUE(dead.ok());
+    FakeTerminal term({.plays = Plays::sixel});
+    start(term, "auto", {"DISPLAY=" + dead.display()});
+    key_after_picture(term, 1, kEnter);
+    key_after_picture(term, 2, kEnter);
+    const int status = term.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string err = tb::test::read_file("err.txt");
+    EXPECT_TRUE(err.starts_with("tb-plot: TB_SCREEN=auto: no window on DISPLAY=" + dead.display() + " (")) << err;
+    EXPECT_TRUE(err.ends_with("); the screen is shown in the terminal (sixel)\ntb-plot: plotter table tb-plot.cfg\n"))
+        << err;
 }
 
 }  // namespace
