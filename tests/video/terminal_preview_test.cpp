@@ -119,6 +119,15 @@ protected:
         EXPECT_EQ(tb::test::read_file("err.txt"), "tb-plot: plotter table tb-plot.cfg\n");
     }
 
+    // TB_SCREEN=SCREEN on TERM, Enter typed on each of the two pages.
+    void show_both_pages(FakeTerminal& term, const std::string& screen, std::vector<std::string> more = {}) {
+        start(term, screen, std::move(more));
+        key_after_picture(term, 1, kEnter);
+        key_after_picture(term, 2, kEnter);
+        expect_clean_end(term);
+        EXPECT_EQ(term.pictures().size(), 2u);
+    }
+
     RgbImage sixel_picture(const FakeTerminal& term, size_t n) {
         const FakeTerminal::Picture& p = term.pictures().at(n - 1);
         EXPECT_FALSE(p.kitty);
@@ -149,11 +158,7 @@ protected:
 // size, placed in the middle above the last row.
 TEST_F(TerminalPreview, SixelTerminalShowsEachPageAsThePngPresenterDoes) {
     FakeTerminal term({.plays = Plays::sixel, .xpixel = 1600, .ypixel = 1200});
-    start(term, "auto");
-    key_after_picture(term, 1, kEnter);
-    key_after_picture(term, 2, kEnter);
-    expect_clean_end(term);
-    ASSERT_EQ(term.pictures().size(), 2u);
+    show_both_pages(term, "auto");
     EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), scaled(png_picture("\\r\\r", 1), 2)));
     EXPECT_TRUE(same_within_percent(sixel_picture(term, 2), scaled(png_picture("\\r\\r", 2), 2)));
     EXPECT_NE(term.output().find("\x1b[?1049h"), std::string::npos);
@@ -165,11 +170,7 @@ TEST_F(TerminalPreview, SixelTerminalShowsEachPageAsThePngPresenterDoes) {
 // kitty, its pixel size only from its answer to CSI 14 t: PNG in chunks.
 TEST_F(TerminalPreview, KittyTerminalGetsThePngPicturesInChunks) {
     FakeTerminal term({.plays = Plays::kitty, .answer_w = 1600, .answer_h = 1200});
-    start(term, "auto");
-    key_after_picture(term, 1, kEnter);
-    key_after_picture(term, 2, kEnter);
-    expect_clean_end(term);
-    ASSERT_EQ(term.pictures().size(), 2u);
+    show_both_pages(term, "auto");
     EXPECT_EQ(kitty_picture(term, 1), scaled(png_picture("\\r\\r", 1), 2));
     EXPECT_EQ(kitty_picture(term, 2), scaled(png_picture("\\r\\r", 2), 2));
     EXPECT_FALSE(term.oversized_chunks());
@@ -257,20 +258,13 @@ TEST_F(TerminalPreview, EscapeAbortsAndSignalsGiveTheTerminalBack) {
 TEST_F(TerminalPreview, TmuxPassthroughAndAForcedMode) {
     {
         FakeTerminal term({.plays = Plays::sixel, .answer_w = 1600, .answer_h = 1200, .tmux = true});
-        start(term, "auto", {"TMUX=/tmp/tmux-1000/default,1,0"});
-        key_after_picture(term, 1, kEnter);
-        key_after_picture(term, 2, kEnter);
-        expect_clean_end(term);
-        ASSERT_EQ(term.pictures().size(), 2u);
+        show_both_pages(term, "auto", {"TMUX=/tmp/tmux-1000/default,1,0"});
         // The cell's size from outside: 20 x 48 pixels, so twice as large.
         EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), scaled(png_picture("\\r\\r", 1), 2)));
         EXPECT_NE(term.output().find("\x1bPtmux;\x1b\x1bP"), std::string::npos);
     }
     FakeTerminal term({.plays = Plays::plain, .xpixel = 640, .ypixel = 500});
-    start(term, "kitty");
-    key_after_picture(term, 1, kEnter);
-    key_after_picture(term, 2, kEnter);
-    expect_clean_end(term);
+    show_both_pages(term, "kitty");
     EXPECT_EQ(term.questions(), 0);  // the pixels were known: nothing to ask
     EXPECT_EQ(kitty_picture(term, 2), png_picture("\\r\\r", 2));
 }
