@@ -52,12 +52,7 @@ public:
         slave_name_ = ::ptsname(master_);
         slave_ = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
         if (slave_ < 0) throw std::runtime_error("pty slave");
-        winsize ws{};
-        ws.ws_col = static_cast<unsigned short>(options.cols);
-        ws.ws_row = static_cast<unsigned short>(options.rows);
-        ws.ws_xpixel = static_cast<unsigned short>(options.xpixel);
-        ws.ws_ypixel = static_cast<unsigned short>(options.ypixel);
-        ::ioctl(master_, TIOCSWINSZ, &ws);
+        resize(options.cols, options.rows, options.xpixel, options.ypixel);
     }
     ~FakeTerminal() {
         if (pid_ > 0) {
@@ -115,6 +110,16 @@ public:
     }
 
     void type(std::string_view keys) { write_all(keys); }
+
+    // The window made COLS x ROWS cells of XPIXEL x YPIXEL pixels.
+    void resize(int cols, int rows, int xpixel, int ypixel) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_xpixel = static_cast<unsigned short>(xpixel);
+        ws.ws_ypixel = static_cast<unsigned short>(ypixel);
+        ::ioctl(master_, TIOCSWINSZ, &ws);
+    }
 
     // The program's exit status as waitpid gives it; -1 when it has not
     // ended within TIMEOUT. Reads on meanwhile, so it never blocks on output.

@@ -286,4 +286,19 @@ TEST_F(TerminalPreview, AWindowFirstThenTheTerminal) {
         << err;
 }
 
+// A window made larger while a page waits: the page comes again at the new
+// scale, without a key.
+TEST_F(TerminalPreview, AResizedTerminalGetsThePictureAnew) {
+    FakeTerminal term({.plays = Plays::sixel, .xpixel = 640, .ypixel = 500});
+    start(term, "auto");
+    ASSERT_TRUE(term.wait_for_pictures(1));
+    term.resize(80, 25, 1600, 1200);
+    key_after_picture(term, 2, kEnter);
+    key_after_picture(term, 3, kEnter);
+    expect_clean_end(term);
+    EXPECT_EQ(term.pictures().size(), 3u);
+    EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), png_picture("\\r\\r", 1)));
+    EXPECT_TRUE(same_within_percent(sixel_picture(term, 2), scaled(png_picture("\\r\\r", 1), 2)));
+}
+
 }  // namespace

@@ -121,7 +121,6 @@ void TerminalPicturePresenter::show() {
         graphics = encode_sixel(sent);
     bytes += link_.tmux ? tmux_passthrough(graphics) : graphics;
     write_all(link_.out_fd, bytes);
-    ++sent_;
     on_screen_ = std::move(picture);
     on_screen_place_ = place;
 }

@@ -67,8 +67,6 @@ public:
     void pause(std::chrono::milliseconds time) override;
     Mouse& mouse() override { return mouse_; }
 
-    int pictures_sent() const { return sent_; }
-
     // The bytes that give the terminal back.
     std::string leave_bytes() const;
 
@@ -88,7 +86,6 @@ private:
     std::optional<IndexedImage> on_screen_;  // at scale 1
     PicturePlace on_screen_place_{};
     TerminalGeometry on_screen_geometry_{};
-    int sent_ = 0;
     std::chrono::steady_clock::time_point last_poll_{};
     NoMouse mouse_;
 };
