@@ -214,13 +214,25 @@ TEST_F(TerminalPreview, WithoutGraphicsThePicturesAreWrittenAsPng) {
 
 // As the png presenter's piped keys: F5, the first corner 2 left and 1 up of
 // the middle, the second 2 right and 1 down, each with Enter; the zoomed page
-// is its tenth picture. Then Enter (page 2) and F10. Every key changes the
-// picture, so each is typed once the one before it shows.
+// is its tenth picture. Then Enter (page 2) and F10. Each of these keys
+// changes the picture, so each is typed once the one before it shows.
 TEST_F(TerminalPreview, KeysTypedOnTheTerminalZoomStepAndAbort) {
     FakeTerminal term({.plays = Plays::sixel});
     start(term, "auto");
     const std::vector<const char*> keys{kF5, kLeft, kLeft, kUp, kEnter, kRight, kRight, kDown, kEnter, kEnter, kF10};
-    for (size_t i = 0; i < keys.size(); ++i) key_after_picture(term, i + 1, keys[i]);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        key_after_picture(term, i + 1, keys[i]);
+        if (i == 0) {
+            // F4 twice (the cursor's speed, and back) leaves the picture as
+            // it is: nothing is sent again.
+            ASSERT_TRUE(term.wait_for_pictures(2));
+            for (int k = 0; k < 2; ++k) {
+                term.type("\x1b[14~");
+                term.pump_for(std::chrono::milliseconds(200));
+                EXPECT_EQ(term.pictures().size(), 2u);
+            }
+        }
+    }
     expect_clean_end(term);
     ASSERT_EQ(term.pictures().size(), 11u);
     const std::string piped = "\\033[15~\\033[D\\033[D\\033[A\\r\\033[C\\033[C\\033[B\\r\\r\\033[21~";
