@@ -42,7 +42,7 @@ IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int sca
             fb.row_colours(rows[y], source.data());
             uint8_t* p = line;
             for (const uint8_t c : source) {
-                const uint8_t i = static_cast<uint8_t>(c < colours ? c : c % colours);
+                const uint8_t i = static_cast<uint8_t>(c < colours || colours == 0 ? c : c % colours);
                 for (int k = 0; k < scale; ++k) *p++ = i;
             }
             last_row = rows[y];

@@ -91,9 +91,10 @@ private:
 };
 
 // Asks the terminal of LINK what it can show (when CHOICE is automatic) and
-// how large it is, and gives the presenter: sixel or kitty as CHOICE says or
-// the terminal answered; nothing when automatic and the terminal shows
-// neither.
+// how large it is (when TIOCGWINSZ gives no pixels), and gives the
+// presenter: sixel or kitty as CHOICE says or the terminal answered; nothing
+// when automatic and the terminal shows neither or may not be asked
+// (may_probe). Whether tmux is in between comes from TMUX in ENV.
 std::unique_ptr<Presenter> open_terminal_presenter(ScreenChoice choice, const TerminalLink& link, KeySource* keys,
                                                    PictureShape shape, const EnvLookup& env);
 
