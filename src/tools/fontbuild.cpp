@@ -5,9 +5,13 @@
 // LETTERS and GREEK name .jhf files in HERSHEY_DIR (GREEK "-" for none);
 // the letters give codes 32..126. SET "full" applies every RULES file to the
 // font, "ascii" only the rules marked "all"; WEIGHT 2 draws added marks
-// twice, a little apart, to match a heavy face. The RULES files make the
-// other codes, a later rule replacing an earlier one; their form is
-// described at the head of data/fonts/cp437.txt.
+// twice, a little apart, to match a heavy face, and WEIGHT bold makes a bold
+// of the face by drawing every stroke twice. A line
+//   borrow N FILE CHARS...
+// takes those printable ASCII characters of font N from another .jhf file,
+// where the font's own file holds some other sign at their codes. The RULES
+// files make the other codes, a later rule replacing an earlier one; their
+// form is described at the head of data/fonts/cp437.txt.
 // Exit status 0 on success, 2 on bad input or usage.
 #include <cmath>
 #include <cstdio>
@@ -34,6 +38,9 @@ using render::kStrokeCommand;
 constexpr double kMarkGap = 2;       // Hershey units between a letter and its mark
 constexpr double kWeightOffset = 0.6;  // Hershey units between the two strokes of a heavy mark
 constexpr double kPairGap = 3;       // Hershey units between the inks of a pair
+// Where the second stroke of a bold face lies: to the right and a little up,
+// so that upright, level and slanting strokes all gain width.
+constexpr P kBoldOffset{0.8, -0.4};  // Hershey units
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
 
@@ -169,7 +176,9 @@ struct FontEntry {
     int number = 0;
     std::string letters, greek, face;
     bool full = false;
-    int weight = 1;
+    int weight = 1;     // how often an added mark is drawn
+    bool bold = false;  // every stroke drawn twice
+    std::map<int, std::string> borrowed;  // printable ASCII taken from another file
 };
 
 std::vector<FontEntry> read_font_list(const std::string& path) {
@@ -182,6 +191,17 @@ std::vector<FontEntry> read_font_list(const std::string& path) {
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         Words w = split(line);
         if (w.empty()) continue;
+        if (w[0] == "borrow") {
+            if (w.size() < 4) fail(where, "expected: borrow N FILE CHARS...");
+            int n = static_cast<int>(number(w[1], where));
+            if (n < 1 || n > static_cast<int>(fonts.size())) fail(where, "borrow names a font listed before it");
+            for (size_t i = 3; i < w.size(); ++i) {
+                int c = code_of(w[i], where);
+                if (c < 33 || c > 126) fail(where, "only printable ASCII is borrowed");
+                fonts[static_cast<size_t>(n - 1)].borrowed[c] = w[2];
+            }
+            continue;
+        }
         if (w[0] != "font" || w.size() < 7) fail(where, "expected: font N LETTERS GREEK SET WEIGHT FACE");
         FontEntry f;
         f.number = static_cast<int>(number(w[1], where));
@@ -190,8 +210,9 @@ std::vector<FontEntry> read_font_list(const std::string& path) {
         f.greek = w[3];
         if (w[4] != "full" && w[4] != "ascii") fail(where, "SET is full or ascii");
         f.full = w[4] == "full";
-        f.weight = static_cast<int>(number(w[5], where));
-        if (f.weight != 1 && f.weight != 2) fail(where, "WEIGHT is 1 or 2");
+        f.bold = w[5] == "bold";
+        f.weight = f.bold ? 1 : static_cast<int>(number(w[5], where));
+        if (f.weight != 1 && f.weight != 2) fail(where, "WEIGHT is 1, 2 or bold");
         for (size_t i = 6; i < w.size(); ++i) f.face += (i > 6 ? " " : "") + w[i];
         fonts.push_back(f);
     }
@@ -231,9 +252,15 @@ public:
 
     GlyphMap make() {
         for (int c = 32; c <= 126; ++c) glyphs_[c] = lib_.glyph(entry_.letters, c, entry_.letters);
+        for (const auto& [c, file] : entry_.borrowed) glyphs_[c] = lib_.glyph(file, c, file);
         for (const Rule& r : rules_.rules)
             if (entry_.full || r.all) glyphs_[r.code] = apply(r);
-        for (auto& [code, g] : glyphs_) fit_cell(g);
+        for (auto& [code, g] : glyphs_) {
+            // Whole-cell signs keep their lines on the cell's grid, so that
+            // they still join their neighbours.
+            if (entry_.bold && !g.whole_cell) embolden(g, {kBoldOffset.x * kUnit, kBoldOffset.y * kUnit});
+            fit_cell(g);
+        }
         return glyphs_;
     }
 
@@ -440,19 +467,25 @@ private:
                 if (v < 0 || v > 2) fail(where, "an arm is 0, 1 or 2");
                 return v;
             };
-            return box_glyph({arm(w[1]), arm(w[2]), arm(w[3]), arm(w[4])});
+            Glyph g = box_glyph({arm(w[1]), arm(w[2]), arm(w[3]), arm(w[4])});
+            g.whole_cell = true;
+            return g;
         }
         if (what == "shade") {
             if (w.size() != 3 || (w[2] != "single" && w[2] != "cross")) fail(where, "expected: shade SPACING single|cross");
             double s = number(w[1], where);
             if (s < 500) fail(where, "spacing too small");
-            return shade_glyph(s, w[2] == "cross");
+            Glyph g = shade_glyph(s, w[2] == "cross");
+            g.whole_cell = true;
+            return g;
         }
         if (what == "block") {
             if (w.size() != 5) fail(where, "expected: block X0 Y0 X1 Y1");
             double v[4];
             for (int i = 0; i < 4; ++i) v[i] = number(w[static_cast<size_t>(i + 1)], where) * kCell;
-            return block_glyph(v[0], v[1], v[2], v[3]);
+            Glyph g = block_glyph(v[0], v[1], v[2], v[3]);
+            g.whole_cell = true;
+            return g;
         }
         if (what == "shape") {
             // Strokes in Hershey units with x from the advance box's left edge.

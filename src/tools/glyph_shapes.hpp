@@ -31,6 +31,7 @@ struct Path {
 struct Glyph {
     double advance = 0;
     std::vector<Path> paths;
+    bool whole_cell = false;  // box drawing, shades, blocks: lines on the cell's edges
 };
 
 // Hershey y to cell y, and back.
@@ -110,6 +111,18 @@ inline void turn_about(Glyph& g, P c) {
 
 inline void append(Glyph& to, const Glyph& from) {
     to.paths.insert(to.paths.end(), from.paths.begin(), from.paths.end());
+}
+
+// A bold of the glyph: every stroke drawn once more, moved by `offset`; a
+// filled part is solid already and stays single.
+inline void embolden(Glyph& g, P offset) {
+    size_t n = g.paths.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (g.paths[i].fill) continue;
+        Path p = g.paths[i];
+        for (P& q : p.pts) q = {q.x + offset.x, q.y + offset.y};
+        g.paths.push_back(std::move(p));
+    }
 }
 
 // A glyph wider than the cell (a ligature of wide letters) is narrowed to
