@@ -165,8 +165,16 @@ inline void fit_cell(Glyph& g, bool ink_too) {
 inline Glyph clip_left_of(const Glyph& g, double limit) {
     Glyph out;
     out.advance = g.advance;
+    auto is_dot = [](const Path& p) {
+        return std::all_of(p.pts.begin(), p.pts.end(), [&](P q) { return q.x == p.pts[0].x && q.y == p.pts[0].y; });
+    };
     for (const Path& p : g.paths) {
         if (p.fill) continue;
+        // A stroke that only touches the limit leaves no dot behind.
+        bool dot = is_dot(p);
+        auto keep = [&](const Path& piece) {
+            if (piece.pts.size() >= 2 && (dot || !is_dot(piece))) out.paths.push_back(piece);
+        };
         Path cur;
         for (size_t i = 0; i < p.pts.size(); ++i) {
             P q = p.pts[i];
@@ -179,14 +187,14 @@ inline Glyph clip_left_of(const Glyph& g, double limit) {
                     P cut{limit, a.y + t * (q.y - a.y)};
                     cur.pts.push_back(cut);
                     if (!in) {
-                        if (cur.pts.size() >= 2) out.paths.push_back(cur);
+                        keep(cur);
                         cur.pts.clear();
                     }
                 }
             }
             if (in) cur.pts.push_back(q);
         }
-        if (cur.pts.size() >= 2) out.paths.push_back(cur);
+        keep(cur);
     }
     return out;
 }
