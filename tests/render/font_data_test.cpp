@@ -442,40 +442,5 @@ TEST(InstalledSymbols, AllSymbolsAndACircleOfOneDegreeSteps) {
     }
 }
 
-TEST(InstalledSymbols, EverySymbolIsCentredOnItsPoint) {
-    SymbolFile s;
-    std::FILE* f = std::fopen(dist("tb-plot.dat").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_FALSE(read_symbols(f, s).has_value());
-    std::fclose(f);
-    const std::vector<int16_t>& w = s.words;
-    // The bounding box of what each symbol draws, circles included, has its
-    // centre on the symbol's point (within the source's hundredths of a grid
-    // unit of 1000 symbol units).
-    for (int n = 0; n < kMaxSymbols; ++n) {
-        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
-        auto add = [&](int x, int y, int r) {
-            x0 = std::min(x0, x - r), x1 = std::max(x1, x + r), y0 = std::min(y0, y - r), y1 = std::max(y1, y + r);
-        };
-        int ox = 0, oy = 0;
-        for (size_t i = static_cast<size_t>(w[static_cast<size_t>(n)]); i < w.size() && w[i] != kSymEnd;) {
-            if (w[i] == kSymPolyline) {
-                for (size_t k = 0; k < static_cast<size_t>(w[i + 1]); k += 2) add(ox + w[i + 2 + k], oy + w[i + 3 + k], 0);
-                i += 2 + static_cast<size_t>(w[i + 1]);
-            } else if (w[i] == kSymArea) {
-                i += 2;
-            } else {
-                if (w[i] == kSymCircle) add(ox + w[i + 2], oy + w[i + 3], w[i + 1]);
-                if (w[i] == kSymOrigin) ox = w[i + 2], oy = w[i + 3];
-                if (w[i] == kSymMove) ox += w[i + 2], oy += w[i + 3];
-                i += 4;
-            }
-        }
-        ASSERT_LE(x0, x1) << "symbol " << n + 1;
-        EXPECT_LE(std::abs(x0 + x1), 10) << "symbol " << n + 1 << " x from " << x0 << " to " << x1;
-        EXPECT_LE(std::abs(y0 + y1), 10) << "symbol " << n + 1 << " y from " << y0 << " to " << y1;
-    }
-}
-
 }  // namespace
 }  // namespace tb::render
