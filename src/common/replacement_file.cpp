@@ -92,6 +92,16 @@ bool owner_gone(const std::string& path) {
     return gone;
 }
 
+// The file a link at PATH leads to, when it leads to one; else PATH.
+std::string followed(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) return resolved;
+    }
+    return path;
+}
+
 }  // namespace
 
 int sweep_stale_replacements(const std::string& dir, time_t now) {
@@ -142,11 +152,7 @@ bool ReplacementFile::create(const std::string& named, mode_t mode) {
         return false;
     }
     if (exists && !S_ISREG(st.st_mode)) return open_direct(named, S_ISFIFO(st.st_mode));
-    struct stat link {};
-    if (exists && ::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(named.c_str(), resolved)) target = resolved;
-    }
+    if (exists) target = followed(named);
 
     const std::string dir = directory_of(target);
     sweep_stale_replacements(dir, ::time(nullptr));
@@ -204,6 +210,12 @@ int ReplacementFile::link_into_place(bool replace) {
     }
     errno = EEXIST;
     return -1;
+}
+
+void ReplacementFile::retarget(const std::string& target) {
+    if (fd_ < 0 || kind_ == Kind::Direct) return;
+    struct stat st {};
+    target_ = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? followed(target) : target;
 }
 
 void ReplacementFile::written(std::size_t count) {
@@ -294,7 +306,8 @@ bool ReplacementStream::commit() {
     stream_ = nullptr;
     if (!written || !closed) {
         file_.abandon();
-        errno = written ? errno : err;
+        // A stream whose earlier write failed may flush without an error now.
+        errno = written ? errno : (err ? err : EIO);
         return false;
     }
     const int fd = file_.commit();

@@ -53,6 +53,10 @@ public:
     // True when the target is a device or FIFO written in place.
     bool direct() const { return kind_ == Kind::Direct; }
 
+    // Makes the replacement, when committed, replace TARGET (a name in the
+    // same file system) instead. Nothing for a device or FIFO written in place.
+    void retarget(const std::string& target);
+
     // Tells the replacement that COUNT more bytes were written to fd(). Every
     // few megabytes the disk is started on them, so that commit()'s sync
     // has only the tail left to wait for.

@@ -124,6 +124,26 @@ grep -q "^Failed to convert bad.aps: line 2, column 11: character '~' (code 126)
     fail "damaged message: $(cat out.txt)"
 grep -q '^The [0-9]* records converted before are kept in bad.dad.$' out.txt || fail "damaged: kept message"
 [ -s bad.dad ] || fail "damaged: nothing kept"
+# Beside an earlier DAD file the records of a damaged text go to a name of
+# their own, and the earlier file stays exactly as it was.
+cp orig.dad bad.dad
+run 2 aps2bin bad
+cmp -s bad.dad orig.dad || fail "damaged: the earlier bad.dad was replaced"
+grep -q '^The [0-9]* records converted before are kept in bad.partial.dad.$' out.txt || fail "damaged: partial message: $(cat out.txt)"
+grep -q '^bad.dad is left as it was.$' out.txt || fail "damaged: earlier file message"
+[ "$(dadtool dump bad.partial.dad | head -1 | cut -d' ' -f1-3)" = "1000 23 2" ] || fail "damaged: partial records"
+# A header and a record cut at once: nothing converted, nothing written.
+printf ' &`a\n=`!' >repro.aps
+cp orig.dad repro.dad
+run 2 aps2bin repro
+cmp -s repro.dad orig.dad || fail "cut record: the earlier repro.dad was replaced"
+grep -q '^No record was converted; repro.dad is left as it was.$' out.txt || fail "cut record: $(cat out.txt)"
+[ -e repro.partial.dad ] && fail "cut record: an empty partial file"
+[ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "damaged: a temporary file left: $(ls -A | grep '^\.')"
+# Only the first 72 characters of a line count: what follows is ignored.
+awk 'NR == 2 { sub(/\r$/, ""); $0 = $0 "~~junk~~\r" } { print }' job.aps >wide.aps
+run 0 aps2bin wide
+cmp -s wide.dad orig.dad || fail "characters past column 72 changed the records"
 # A cut file: premature end, records kept.
 head -c 100 job.aps >cut.aps
 run 2 aps2bin cut

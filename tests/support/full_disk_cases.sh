@@ -5,6 +5,7 @@
 # bytes instead.
 # Runs in $full, full to the last block: each case puts its earlier output
 # there first, fills the file system and runs the program.
+lacks() { ! grep -q "$@"; }
 cases() {
     cd "$full"
     if [ -n "${limited:-}" ]; then
@@ -29,6 +30,7 @@ cases() {
         check "$what: $file as it was" "$(cond [ "$(cat "$file")" = earlier ])"
         check "$what: the message names $file" "$(cond grep -qi "$(basename "$file")" "$inputs/out.txt")"
         grep -qi "$(basename "$file")" "$inputs/out.txt" || sed 's/^/  /' "$inputs/out.txt"
+        check "$what: a reason that is one" "$(cond lacks ': Success' "$inputs/out.txt")"
         rm -f filler "$file"
         left=$(ls -A | grep -v -x -e 'tb-plot.cfg' -e 'tb-hpgl.cfg' -e 'job.dad' -e 'job.aps' -e 'job.txt' \
             -e 'demoplot.tbx' || true)
