@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 namespace tb::test {
 
@@ -24,6 +25,23 @@ inline bool make_memory_device(const std::string& path, unsigned minor) {
     ::close(fd);
     return true;
 }
+
+// A memory device made at PATH for the scope's life, removed at its end.
+class DeviceNode {
+public:
+    DeviceNode(std::string path, unsigned minor) : path_(std::move(path)), made_(make_memory_device(path_, minor)) {}
+    ~DeviceNode() {
+        if (made_) ::unlink(path_.c_str());
+    }
+    DeviceNode(const DeviceNode&) = delete;
+    DeviceNode& operator=(const DeviceNode&) = delete;
+    explicit operator bool() const { return made_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool made_;
+};
 
 }  // namespace tb::test
 
