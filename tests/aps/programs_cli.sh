@@ -87,6 +87,19 @@ cp job.aps blocked.y
 run 2 aps2bin blocked.y
 expect_out '\nOpened file blocked.y for input\nFailed to open output file blocked.dad.\nProgram aborted.\n' "aps2bin blocked"
 
+# Names that fill a directory entry (255 bytes) are replaced as any other:
+# the private name beside them is cut to fit.
+long=$(printf '%0251d' 0 | tr 0 n)
+cp orig.dad "$long.dad"
+echo earlier >"$long.aps"
+run 0 bin2aps "$long"
+cmp -s "$long.aps" job.aps || fail "bin2aps of a 255-byte name: $(cat out.txt)"
+echo earlier >"$long.dad"
+run 0 dadtool asm plot.txt "$long.dad"
+cmp -s "$long.dad" orig.dad || fail "dadtool asm into a 255-byte name: $(cat err.txt)"
+[ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "long names: a temporary file left"
+rm "$long.dad" "$long.aps"
+
 # A converter never writes over its own input.
 cp job.aps same.aps
 run 2 bin2aps same.aps
