@@ -1,11 +1,16 @@
 #include "setup/file_copy.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -59,6 +64,27 @@ std::string failure(const std::string& what, const std::string& path, int err) {
     return what + " " + path + ": " + std::strerror(err);
 }
 
+// Earlier installers copied under ".NAME.XXXXXX" and a kill left that name
+// behind; such files of a minute's age or more are removed when NAME is
+// installed again.
+void remove_earlier_leftovers(const std::string& directory, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    DIR* d = ::opendir(directory.c_str());
+    if (!d) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view tail = entry.substr(prefix.size());
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const std::string path = directory + "/" + e->d_name;
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 CopyOutcome install_file(const std::string& from, const std::string& directory, const std::string& name,
@@ -97,6 +123,7 @@ CopyOutcome install_file(const std::string& from, const std::string& directory, 
     }
 
     SignalHold hold;
+    remove_earlier_leftovers(directory, name);
     ReplacementFile out;
     if (!out.create(final_path, (src.st_mode & 0777) & ~umask_bits)) {
         outcome.error = failure("cannot create", final_path, errno);

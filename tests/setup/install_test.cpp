@@ -248,6 +248,27 @@ TEST_F(SetupTest, FifosAreRefusedAndLinksWrittenThrough) {
     EXPECT_EQ(listing(drive_ / "P"), kDefaultTree);  // nothing left beside them
 }
 
+// What a killed earlier installer left under ".NAME.XXXXXX" is removed
+// once it is old; a young one (an installer at work) and other names stay.
+TEST_F(SetupTest, LeftoversOfKilledInstallersAreRemoved) {
+    make_disk();
+    const fs::path target = drive_ / "P";
+    fs::create_directories(target);
+    for (const char* name : {".tb-plot.Ab12Cd", ".tb-plot.young1", ".tb-plot.Ab12Cd7", ".other.Ab12Cd"}) {
+        spit(target / name, "left\n");
+    }
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {".tb-plot.Ab12Cd", ".tb-plot.Ab12Cd7", ".other.Ab12Cd"}) {
+        fs::last_write_time(target / name, old);
+    }
+    const SetupRun r = run("c P y n n n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::exists(target / ".tb-plot.Ab12Cd"));
+    for (const char* kept : {".tb-plot.young1", ".tb-plot.Ab12Cd7", ".other.Ab12Cd"}) {
+        EXPECT_TRUE(fs::exists(target / kept)) << kept;
+    }
+}
+
 TEST_F(SetupTest, UnreadableDistributionDiskIsRefusedBeforeAnyQuestion) {
     env_["TB_DIST"] = (root_ / "no-disk").string();
     const SetupRun r = run("c PLOT y y n n n");
