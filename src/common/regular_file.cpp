@@ -29,11 +29,20 @@ int open_regular_file(const std::string& path, std::string* why) {
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         const int err = errno;
+        if (why) *why = std::strerror(err);
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // errno for callers that only have it: a FIFO cannot be read where
+        // it is, from the start, again.
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) ? ESPIPE : EINVAL;
         if (why) *why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::string("not a regular file (") + kind_of(st.st_mode) + ")";
         ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : (err ? err : EINVAL);
+        errno = err;
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

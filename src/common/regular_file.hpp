@@ -10,7 +10,8 @@ namespace tb {
 
 // Opens PATH for reading (a link is followed) when it is a regular file,
 // without waiting on a FIFO. -1 otherwise, with WHY (when given) set to the
-// system's reason or to "not a regular file (a FIFO)" and the like.
+// system's reason or to "not a regular file (a FIFO)" and the like, and
+// errno to the system's, EISDIR, ESPIPE (a FIFO or socket) or EINVAL.
 int open_regular_file(const std::string& path, std::string* why = nullptr);
 
 // The same as a C stream opened with MODE ("r" or "rb"); nullptr on refusal.
