@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -73,7 +74,9 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
     // complete: a failure leaves that file as it was.
     ReplacementStream out;
     if (!out.create(out_name, kept_file_mode(out_name))) {
+        const int err = errno;
         say(console, "Failed to open output file " + out_name + "\n");
+        std::fprintf(stderr, "bin2aps: %s: %s\n", out_name.c_str(), std::strerror(err));
         return kExitFailed;
     }
 
@@ -137,7 +140,9 @@ int run_aps2bin(const std::vector<std::string>& args, std::FILE* console) {
     const bool earlier = ::stat(out_name.c_str(), &there) == 0 && S_ISREG(there.st_mode);
     ReplacementStream out;
     if (!out.create(out_name, kept_file_mode(out_name))) {
+        const int err = errno;
         say(console, "Failed to open output file " + out_name + ".\nProgram aborted.\n");
+        std::fprintf(stderr, "aps2bin: %s: %s\n", out_name.c_str(), std::strerror(err));
         return kExitFailed;
     }
     say(console, "Opened file " + out_name + " for output\n");

@@ -83,9 +83,11 @@ cp orig.dad blocked.dad/x.dad
 cp orig.dad blocked.x
 run 2 bin2aps blocked.x
 expect_out 'Opening input file blocked.x\nOpening output file blocked.aps\nFailed to open output file blocked.aps\n' "bin2aps blocked"
+grep -q '^bin2aps: blocked.aps: Is a directory$' err.txt || fail "bin2aps blocked: reason: $(cat err.txt)"
 cp job.aps blocked.y
 run 2 aps2bin blocked.y
 expect_out '\nOpened file blocked.y for input\nFailed to open output file blocked.dad.\nProgram aborted.\n' "aps2bin blocked"
+grep -q '^aps2bin: blocked.dad: Is a directory$' err.txt || fail "aps2bin blocked: reason: $(cat err.txt)"
 
 # Names that fill a directory entry (255 bytes) are replaced as any other:
 # the private name beside them is cut to fit.
