@@ -171,9 +171,12 @@ bool ReplacementFile::create(const std::string& named, mode_t mode) {
     }
     fd_ = fd;
     target_ = std::move(target);
+    // The lock tells a sweep that its owner lives; where the file system
+    // has no locks, the sweep cannot take one either and removes nothing.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
     // Both ways of creating apply the umask or make the file private; give
-    // it the mode asked for. The lock tells a sweep that its owner lives.
-    if (::fchmod(fd_, mode) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    // it the mode asked for.
+    if (::fchmod(fd_, mode) != 0) {
         const int err = errno;
         abandon();
         errno = err;

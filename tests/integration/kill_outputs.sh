@@ -169,7 +169,9 @@ mkdir setup && cd setup
 printf 'c P y y n n n\n' >answers
 TB_DIST=$dist TB_DRIVE_C=$PWD
 export TB_DIST TB_DRIVE_C
-torn=0 i=0
+"$dist/tb-setup" <answers >/dev/null 2>&1
+complete=$(ls P | wc -l)
+torn=0 partial=0 i=0
 while [ $i -lt $kills ]; do
     rm -rf P
     delay=$(random_pause 30)
@@ -184,11 +186,13 @@ while [ $i -lt $kills ]; do
             case ${f#P/} in .*.new-??????) continue ;; esac
             cmp -s "$f" "$dist/${f#P/}" || torn=$((torn + 1))
         done
+        [ "$(ls P | wc -l)" -lt "$complete" ] && partial=$((partial + 1))
     fi
     i=$((i + 1))
 done
 sleep 2
 "$dist/tb-setup" <answers >/dev/null 2>&1
+echo "tb-setup: killed in the middle of the copies $partial times"
 check "tb-setup killed $kills times: every file installed whole or not at all" "$(cond [ $torn -eq 0 ])"
 check "tb-setup: the next run leaves no temporary file" "$(cond [ -z "$(ls -A P | grep '^\.' || true)" ])"
 cd ..
