@@ -142,10 +142,12 @@ LoadResult ConfigFile::load(PlotterTable& table) const {
 StoreResult ConfigFile::store(const PlotterTable& table) {
     if (auto why = unstorable_entry(table)) return StoreResult{false, *why};
     // Stores into one directory wait for each other from the look at the
-    // file until the new one is in place.
+    // file until the new one is in place (a directory that cannot be read
+    // cannot be locked: the look alone is made there).
     const fs::path dir = fs::path(path_).parent_path();
     Fd lock(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX) != 0) return StoreResult{false, store_error(path_, errno)};
+    if (lock.get() >= 0 && ::flock(lock.get(), LOCK_EX) != 0 && errno != ENOLCK)
+        return StoreResult{false, store_error(path_, errno)};
     std::string now;
     if (!read_contents(path_, now) || now != contents_)
         return StoreResult{false, "TB-PLOT.CFG in " + path_ + " was changed by another program since it was read.\n"};

@@ -42,8 +42,9 @@ public:
     // permission bits are kept. Fails, changing nothing, when an entry's name
     // cannot be stored (valid_config_name), when the file no longer holds
     // what it held when read (another program stored into it; the check and
-    // the rename are made under an advisory lock on the file's directory, so
-    // two stores cannot both pass it), or when the write fails.
+    // the rename are made under an advisory lock on the file's directory
+    // where it can be read, so two stores cannot both pass it), or when the
+    // write fails.
     StoreResult store(const PlotterTable& table);
 
 private:

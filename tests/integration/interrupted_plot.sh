@@ -9,14 +9,7 @@ name=interrupted-plot
 . "${TB_SOURCE:?}/tests/support/checks.sh"
 printf '1\n2 5 0\n' >tb-plot.cfg
 cp "$dist/tb-hpgl.exa" tb-hpgl.cfg
-{
-    echo "1000 23 1 0 0 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"
-    echo "17 1 1"
-    echo "21 2 2000 2000"
-    i=0
-    while [ $i -lt 20000 ]; do echo "1 4 0 $((i % 2000)) 2000 $((i % 1000))"; i=$((i + 1)); done
-    echo "29 1 1"
-} >job.txt
+line_plot 20000 >job.txt
 "$dist/dadtool" asm job.txt job.dad
 rm job.txt
 

@@ -15,14 +15,7 @@ name=write-failures
 printf '1\n2 5 0\n' >tb-plot.hp
 printf '1\n3 5 1\n' >tb-plot.cc
 printf 'P1-P2 0 0 10000 7000\nEND\n' >tb-hpgl.cfg
-{
-    echo "1000 23 1 0 0 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"
-    echo "17 1 1"
-    echo "21 2 2000 2000"
-    i=0
-    while [ $i -lt 200 ]; do echo "1 4 0 $i 2000 $i"; i=$((i + 10)); done
-    echo "29 1 1"
-} >job.txt
+line_plot 20 >job.txt
 "$dist/dadtool" asm job.txt job.dad
 "$dist/bin2aps" job >/dev/null
 cp "$dist/demoplot.tbx" .
