@@ -1,12 +1,13 @@
 #include "frontend/link_block.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "common/file_handle.hpp"
 #include "common/replacement_file.hpp"
-
 #include "frontend/plot_file.hpp"
 #include "winkit/line_scan.hpp"
 
@@ -199,6 +200,9 @@ bool copy_blanked(std::FILE* in, const OptionBlock& block, std::FILE* out) {
 }
 
 bool blank_option_block(const std::string& path, const OptionBlock& block) {
+    // The copy replaces the file whatever its permissions: one the user may
+    // not write is left alone, as writing it in place would.
+    if (::access(path.c_str(), W_OK) != 0) return false;
     FilePtr in(std::fopen(path.c_str(), "rb"));
     if (!in) return false;
     ReplacementStream out;

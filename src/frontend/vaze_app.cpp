@@ -3,6 +3,7 @@
 #include "frontend/vaze_app.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/exit_request.hpp"
@@ -242,6 +243,7 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     const std::string host_name = s.file.name();
     convert_host_file(s, 0, true);
     if (block.lines > 0 && !blank_option_block(host_name, block)) {
+        diagnose(s, host_name + ": " + std::strerror(errno) + "\n");
         s.console.print(kLinkBlankFailed, host_name.c_str());
         s.console.write(kPlotAborted);
         s.file.close();
