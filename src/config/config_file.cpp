@@ -58,18 +58,6 @@ bool read_contents(const std::string& path, std::string& text) {
     return f && read_stream(f.get(), text);
 }
 
-// Writes, syncs and closes FD; on failure errno tells why and FD is closed.
-bool write_and_close(int fd, const std::string& text) {
-    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    errno = err;
-    return ok;
-}
-
 std::optional<std::string> unstorable_entry(const PlotterTable& table) {
     int count = std::clamp<int>(table.count, 0, kMaxPlotters);
     for (int i = 0; i < count; ++i) {
@@ -149,7 +137,8 @@ StoreResult ConfigFile::store(const PlotterTable& table) {
     if (lock.get() >= 0 && ::flock(lock.get(), LOCK_EX) != 0 && errno != ENOLCK)
         return StoreResult{false, store_error(path_, errno)};
     std::string now;
-    if (!read_contents(path_, now) || now != contents_)
+    if (!read_contents(path_, now)) return StoreResult{false, store_error(path_, errno)};
+    if (now != contents_)
         return StoreResult{false, "TB-PLOT.CFG in " + path_ + " was changed by another program since it was read.\n"};
     // Written beside the file and renamed over it (a link followed, the mode
     // kept): the old table stays whole until the new one is.
@@ -180,16 +169,17 @@ LoadResult open_for_update(PlotterTable& table, std::optional<ConfigFile>& file)
 
 StoreResult create_default(PlotterTable& table, std::optional<ConfigFile>& file) {
     PlotterTable fresh = default_plotter_table();
+    const std::string text = render_plotter_table(fresh);
     ConfigFile created(kConfigFileName);
-    int fd = ::open(created.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return StoreResult{false, store_error(created.path(), errno)};
-    if (!write_and_close(fd, render_plotter_table(fresh))) {
-        int err = errno;
-        ::unlink(created.path().c_str());
-        return StoreResult{false, store_error(created.path(), err)};
-    }
+    // Written unnamed and given its name only when complete, and only where
+    // no file stands: a kill leaves no half table.
+    ReplacementFile out;
+    if (!out.create(created.path()) || !write_all(out.fd(), text))
+        return StoreResult{false, store_error(created.path(), errno)};
+    const int fd = out.commit_new();
+    if (fd < 0 || ::close(fd) != 0) return StoreResult{false, store_error(created.path(), errno)};
     table = fresh;
-    file.emplace(created.path(), render_plotter_table(fresh));
+    file.emplace(created.path(), text);
     return StoreResult{};
 }
 
