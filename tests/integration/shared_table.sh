@@ -12,7 +12,7 @@ races=60
 # session ANSWER OUT: adds plotter type ANSWER (2: "1 -1 0", 1: "0 -1 0")
 # and stores after a pause, so that both sessions have read the table.
 session() {
-    { printf 'ADD\n%s\n' "$1"; sleep 0.05; printf 'END\n'; } |
+    { printf 'ADD\n%s\n' "$1"; sleep 0.1; printf 'END\n'; } |
         PATH=/nonexistent "$dist/tb-rude" >"$2" 2>&1 && echo 0 >"$2.status" || echo $? >"$2.status"
 }
 lost=0 refused=0 wrong=0 i=0
