@@ -46,8 +46,9 @@ std::FILE* path_search_open(const std::string& name, const char* mode, std::stri
     const std::string data_dir = installed_data_directory(running_program());
     for (const auto& candidate : data_search_candidates(name, std::getenv("PATH"), data_dir)) {
         struct stat st {};
-        // Directories open for reading on Linux; they are never the file meant.
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        // Directories open for reading on Linux, and a FIFO would keep the
+        // reader waiting: neither is ever the data file meant.
+        if (::stat(candidate.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;
         if (std::FILE* f = std::fopen(candidate.c_str(), mode)) {
             if (found_as) *found_as = candidate;
             return f;

@@ -28,7 +28,8 @@ std::string installed_data_directory(const std::string& self);
 std::vector<std::string> data_search_candidates(const std::string& name, const char* path_value,
                                                 const std::string& data_dir);
 
-// Opens the first data search candidate that opens with MODE (fopen modes); nullptr when none.
+// Opens the first data search candidate that is a regular file and opens
+// with MODE (fopen modes); nullptr when none.
 // FOUND_AS, when given, receives the name that opened.
 std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as = nullptr);
 

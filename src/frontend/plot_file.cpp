@@ -72,11 +72,15 @@ std::string with_extension(std::string_view name, std::string_view ext) {
 
 bool read_host_line(std::FILE* f, std::string& line) {
     line.clear();
+    // One lock for the line, not one for each character: option blocks and
+    // host files run to millions of lines.
+    ::flockfile(f);
     int c = 0;
-    while (line.size() < kHostLineMax && (c = std::getc(f)) != EOF) {
+    while (line.size() < kHostLineMax && (c = getc_unlocked(f)) != EOF) {
         line.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
+    ::funlockfile(f);
     return !line.empty();
 }
 

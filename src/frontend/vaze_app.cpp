@@ -3,6 +3,7 @@
 #include "frontend/vaze_app.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/exit_request.hpp"
@@ -219,11 +220,11 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     // The block is read and taken before anything is written, so a run that
     // fails on the way leaves the file as it was.
     const OptionBlock block = read_option_block(f);
-    for (const BlockLine& line : block.lines) {
+    for_each_block_line(f, block, [&s](std::string_view line) {
         DeviceRequest device;
-        apply_option_line(line.text, s.options, &device);
+        apply_option_line(line, s.options, &device);
         if (device.kind != DeviceRequest::None) apply_link_device(s, device);
-    }
+    });
     if (block.newline_missing) s.console.write(kNewlineNotFound);
     std::fseek(f, block.end_offset, SEEK_SET);
     const std::optional<PlotSize> size = find_host_sheet(f);
@@ -241,8 +242,8 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     // run ends at the conversion and the block is kept as well.
     const std::string host_name = s.file.name();
     convert_host_file(s, 0, true);
-    FilePtr host(std::fopen(host_name.c_str(), "r+"));
-    if (!host || !blank_option_block(host.get(), block) || std::fclose(host.release()) != 0) {
+    if (block.lines > 0 && !blank_option_block(host_name, block)) {
+        diagnose(s, host_name + ": " + std::strerror(errno) + "\n");
         s.console.print(kLinkBlankFailed, host_name.c_str());
         s.console.write(kPlotAborted);
         s.file.close();

@@ -11,6 +11,7 @@
 #include "devices/calcomp/calcomp_config.hpp"
 #include "devices/device_test_support.hpp"
 #include "devices/relative_moves.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -428,8 +429,10 @@ TEST_F(CalcompTest, OutputErrorsShowThePlainBox) {
         EXPECT_EQ(h.console.output(), "Failed to open output data file\nPlot aborted\n");
         EXPECT_EQ(h.console.keys_taken(), 0u);
     }
-    for (const char* device : {"no-such-dir/lp0", "/dev/full"}) {
+    const test::DeviceNode full("full", test::kFullMinor);
+    for (const char* device : {"no-such-dir/lp0", "full"}) {
         SCOPED_TRACE(device);
+        if (device == full.path() && !full) continue;  // no device nodes here
         ScopedEnv lpt("TB_LPT1", device);
         DriverHarness h(kLpt1, "k");
         CalcompDriver d(h.ctx());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,9 +74,11 @@ TEST(PathSearch, OpensTheFileInTheLastDirectoryOnly) {
     fs::create_directories(root / "a");
     fs::create_directories(root / "b");
     fs::create_directories(root / "a" / "data.txt");  // a directory of that name is skipped
+    fs::create_directories(root / "c");
+    ASSERT_EQ(::mkfifo((root / "c" / "data.txt").c_str(), 0600), 0);  // and a FIFO, never waited on
     std::ofstream(root / "b" / "data.txt") << "here\n";
     std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string list = (root / "a").string() + ":" + (root / "b").string() + "/:";
+    std::string list = (root / "a").string() + ":" + (root / "c").string() + ":" + (root / "b").string() + "/:";
     setenv("PATH", list.c_str(), 1);
     std::string found;
     std::FILE* f = path_search_open("data.txt", "r", &found);

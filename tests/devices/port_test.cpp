@@ -14,6 +14,7 @@
 
 #include "device_test_support.hpp"
 #include "devices/serial_port.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -56,8 +57,10 @@ TEST(ParallelPort, WritesToTheDeviceFileAndFailsWhenItCannot) {
         const char* device;
         std::string error;
     };
+    const test::DeviceNode full("full", test::kFullMinor);
     for (const Case& c : {Case{"no-such-dir/lp", "no-such-dir/lp: No such file or directory"},
-                          Case{"/dev/full", "/dev/full: No space left on device"}}) {
+                          Case{"full", "full: No space left on device"}}) {
+        if (c.device == full.path() && !full) continue;  // no device nodes here
         ScopedEnv env("TB_LPT1", c.device);
         OutputPort port(0);
         EXPECT_EQ(port.open_port("x"), 0);
@@ -110,7 +113,9 @@ TEST(FilePort, ReplacesTheFileOnlyAtTheNormalEnd) {
     EXPECT_EQ(OutputPort(-1).open_port("x"), -1);
 
     // A device named as the file is written into and its errors reported.
-    std::filesystem::create_symlink("/dev/full", "full.out");
+    const test::DeviceNode node("full", test::kFullMinor);
+    if (!node) GTEST_SKIP() << "device nodes cannot be made here";
+    std::filesystem::create_symlink("full", "full.out");
     OutputPort full(5);
     ASSERT_EQ(full.open_port("full.out"), 0);
     EXPECT_EQ(full.write_port("abc", 3), -1);  // the first bytes go out at once

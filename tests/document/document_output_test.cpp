@@ -14,6 +14,7 @@
 
 #include "support/files.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb::test {
 namespace {
@@ -281,7 +282,9 @@ TEST_F(Documents, StandardOutputTakesTheDocument) {
     ASSERT_EQ(status_of(kDist + "/tb-export job.dad -o - >std.pdf 2>export.err"), 0) << read_file("export.err");
     EXPECT_NE(pdf_info("std.pdf").find("Pages:           2\n"), std::string::npos);
     // A full disk is a failure, not a short document.
-    EXPECT_EQ(status_of(kDist + "/tb-export job.dad -o - >/dev/full 2>export.err"), 2);
+    const test::DeviceNode full("full", test::kFullMinor);
+    if (!full) GTEST_SKIP() << "device nodes cannot be made here";
+    EXPECT_EQ(status_of(kDist + "/tb-export job.dad -o - >full 2>export.err"), 2);
     EXPECT_NE(read_file("export.err").find("Error writing to output device"), std::string::npos)
         << read_file("export.err");
 }

@@ -350,6 +350,20 @@ TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
     }
 }
 
+// The host file is replaced by its blanked copy as a whole: a link to it
+// stays a link, its mode stays, and nothing is left beside it.
+TEST_F(VazeLink, TheHostFileIsReplacedWholeThroughALinkWithItsMode) {
+    test::fs::create_directories(home_ / "real");
+    test::write_file(home_ / "real/job.tbx", std::string("SCA 2\nEND\n") + kDrawing);
+    test::fs::permissions(home_ / "real/job.tbx", test::fs::perms(0640));
+    test::fs::create_symlink("real/job.tbx", home_ / "job.tbx");
+    EXPECT_EQ(run({"tbxlink", "job"}), 0) << output_;
+    EXPECT_TRUE(test::fs::is_symlink(home_ / "job.tbx"));
+    EXPECT_EQ(test::read_file(home_ / "real/job.tbx"), std::string("COM  \nCOM\n") + kDrawing);
+    EXPECT_EQ(test::fs::status(home_ / "real/job.tbx").permissions() & test::fs::perms::all, test::fs::perms(0640));
+    EXPECT_EQ(std::distance(test::fs::directory_iterator(home_ / "real"), test::fs::directory_iterator{}), 1);
+}
+
 TEST_F(VazeLink, FilesThatCannotBeUsed) {
     EXPECT_EQ(run({"tbxlink", "nothere"}), 2);
     EXPECT_EQ(output_, "Failed to open input file nothere.tbx\n");

@@ -34,11 +34,13 @@ for cmd in "dadtool --help x" "zavi2dad --help x" "bin2aps --help x" "tb-rude --
     check "$cmd keeps its meaning" $kept
 done
 
-# A help text that cannot be written is a failure.
-if [ -w /dev/full ]; then
+# A help text that cannot be written is a failure (into a full device of
+# the test's own, where one can be made).
+if mknod full c 1 7 2>/dev/null && [ -c full ]; then
     status=0
-    "$dist/tb-plot" --help >/dev/full 2>/dev/null || status=$?
+    "$dist/tb-plot" --help >full 2>/dev/null || status=$?
     check "--help into a full disk exits 1" "$(cond [ $status -eq 1 ])"
+    rm full
 fi
 
 pages=$(find "$dist/man" -type f | sort)
