@@ -15,12 +15,19 @@ when the records have none.
 
 Settings: none.
 
-Exit status: 0 converted; 1 usage; 2 the input cannot be read or the
-output cannot be written.
+Exit status: 0 converted; 1 no name given; 2 an unknown option, the input
+missing or unreadable, or the output cannot be written.
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    std::vector<std::string> args(argv, argv + argc);
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    const std::vector<std::string>& args = cl.args;
+    // A missing input is also said the usual way; the conversion then
+    // gives its own message and status.
+    if (args.size() > 1) {
+        const std::string& name = args[1];
+        tb::named_file_exists(kInfo, name, {tb::aps::has_extension(name) ? name : name + ".aps"});
+    }
     return tb::aps::run_aps2bin(args, stdout);
 }

@@ -20,13 +20,18 @@ cannot be started ("Scheduling error"); 2 without a file name.
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    if (argc < 2 || argv[1][0] == '\0') {
-        std::fputs("Usage : hostlink <filename>\n\n", stderr);
-        return 2;
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    if (cl.args.size() < 2 || cl.args[1].empty()) {
+        std::fputs("Usage: hostlink FILE\nTry 'hostlink --help' for more information.\n", stderr);
+        return tb::kUsageStatus;
     }
+    // tb-vaze opens FILE.tbx for a name without an extension.
+    const std::string& file = cl.args[1];
+    const bool plain = file.find('.', file.find_last_of('/') + 1) == std::string::npos;
+    if (!tb::named_file_exists(kInfo, file, {plain ? file + ".tbx" : file})) return tb::kUsageStatus;
     std::string why;
-    tb::exec_program(nullptr, "tb-vaze", {"tb-vaze", "tbxlink", argv[1]}, &why);
+    tb::exec_program(nullptr, "tb-vaze", {"tb-vaze", "tbxlink", file}, &why);
     std::fputs("Scheduling error\n", stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "hostlink: cannot start tb-vaze: %s\n", why.c_str());

@@ -56,13 +56,28 @@ std::FILE* path_search_open(const std::string& name, const char* mode, std::stri
     return nullptr;
 }
 
+namespace {
+
+bool usable_file(const std::string& candidate, int access_mode) {
+    struct stat st {};
+    return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), access_mode) == 0;
+}
+
+}  // namespace
+
 std::optional<std::string> path_search_find(const std::string& name, int access_mode) {
-    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH"))) {
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), access_mode) == 0)
-            return candidate;
-    }
+    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH")))
+        if (usable_file(candidate, access_mode)) return candidate;
+    return std::nullopt;
+}
+
+std::optional<std::string> program_search_find(const std::string& name) {
+    if (auto found = path_search_find(name, X_OK)) return found;
+    const std::string self = running_program();
+    const std::size_t slash = self.find_last_of('/');
+    if (slash == std::string::npos || name.find('/') != std::string::npos) return std::nullopt;
+    const std::string beside = self.substr(0, slash + 1) + name;
+    if (usable_file(beside, X_OK)) return beside;
     return std::nullopt;
 }
 

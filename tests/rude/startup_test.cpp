@@ -40,16 +40,21 @@ TEST_F(RudeStartup, BannerAndCommandWindow) {
 // found or made, its start cut off when the path is too long for the border.
 TEST_F(RudeStartup, BannerShowsThePathOfTheFileBeingEdited) {
     const fs::path deep = home_ / "bin" / std::string(70, 'd');
-    const std::string cut = (deep / "tb-plot.cfg").string();
+    // The border holds 74 characters; a longer path keeps its last 71 after "...".
+    // The scratch directory may itself be that long, wherever the build lies.
+    const auto border_form = [](const fs::path& p) {
+        const std::string s = p.string();
+        return s.size() <= 74 ? s : "..." + s.substr(s.size() - 71);
+    };
     struct Case {
         std::string where;     // where tb-plot.cfg is put; empty: none, made at start-up
         std::string keys;
         std::string shown;     // expected between the blanks in the border
     } cases[] = {
-        {"tb-plot.cfg", "QUIT\n", (home_ / "tb-plot.cfg").string()},
-        {"bin/tb-plot.cfg", "QUIT\n", (home_ / "bin" / "tb-plot.cfg").string()},
-        {"", "y\n\nQUIT\n", (home_ / "tb-plot.cfg").string()},
-        {"deep", "QUIT\n", "..." + cut.substr(cut.size() - 71)},
+        {"tb-plot.cfg", "QUIT\n", border_form(home_ / "tb-plot.cfg")},
+        {"bin/tb-plot.cfg", "QUIT\n", border_form(home_ / "bin" / "tb-plot.cfg")},
+        {"", "y\n\nQUIT\n", border_form(home_ / "tb-plot.cfg")},
+        {"deep", "QUIT\n", border_form(deep / "tb-plot.cfg")},
     };
     std::optional<test::ScopedEnv> path;
     for (const Case& c : cases) {
