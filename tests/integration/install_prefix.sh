@@ -22,8 +22,8 @@ done
 check "the default plotter table is installed" \
     "$(cond [ "$(cat "$prefix/share/tb-plot/tb-plot.cfg")" = "$(printf '2\n0 -1 0\n6 5 0')" ])"
 check "no program is among the data" "$(cond [ ! -e "$prefix/share/tb-plot/tb-plot" ])"
-check "man pages are in share/man" \
-    "$(cond [ -s "$prefix/share/man/man1/tb-plot.1" -a -s "$prefix/share/man/man5/tb-plot.5" ])"
+check "man pages are in share/man, gzipped" \
+    "$(cond gzip -t "$prefix/share/man/man1/tb-plot.1.gz" "$prefix/share/man/man5/tb-plot.5.gz")"
 
 # A user's directory elsewhere, with a plotter table and device set-up of its own.
 mkdir -p elsewhere && cd elsewhere
