@@ -56,9 +56,9 @@ std::optional<std::string> locate_config_file() {
     return found;
 }
 
-LoadResult load_plotter_table(PlotterTable& table) {
+LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default) {
     std::string found;
-    FilePtr f(path_search_open(kConfigFileName, "r", &found));
+    FilePtr f(path_search_open(kConfigFileName, "r", &found, with_installed_default));
     if (!f) return LoadResult{LoadStatus::NotFound, {}, {}, {}};
     LoadResult r = read_plotter_table(f.get(), table);
     r.path = found;
@@ -101,7 +101,9 @@ StoreResult ConfigFile::store(const PlotterTable& table) const {
 }
 
 LoadResult open_for_update(PlotterTable& table, std::optional<ConfigFile>& file) {
-    LoadResult r = load_plotter_table(table);
+    // The installation's default table is no user's to edit: without a
+    // table of one's own, a new one is offered in the current directory.
+    LoadResult r = load_plotter_table(table, false);
     if (r.status == LoadStatus::Loaded) file.emplace(r.path);
     return r;
 }

@@ -57,6 +57,14 @@ cp "$prefix/share/tb-plot/demo.dad" .
 run env TB_SCREEN=png tb-plot demo.dad >screen.log 2>&1 || status=$?
 check "default table: the preview plots" "$(cond [ $status -eq 0 -a -s screen-001.png ])"
 
+# tb-rude does not edit the installation's table: with none of one's own it
+# offers to make one here.
+status=0
+printf 'y\n\nEND\n' | env -i HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" tb-rude >rude.log 2>&1 || status=$?
+check "tb-rude makes a table of one's own" "$(cond [ $status -eq 0 -a -s tb-plot.cfg ])"
+check "tb-rude leaves the default table alone" \
+    "$(cond [ "$(cat "$prefix/share/tb-plot/tb-plot.cfg")" = "$(printf '2\n0 -1 0\n6 5 0')" ])"
+
 # The data files beside the installed program, started by its full path
 # with a clean PATH, are found past decoys of their names in the current
 # directory that are no files to read: a directory and a FIFO.

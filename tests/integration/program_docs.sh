@@ -93,5 +93,7 @@ for page in $pages; do
     MANWIDTH=80 man --warnings -l "$page" >man.txt 2>warn.txt || true
     check "$rel shows with man -l, without warnings" "$(cond [ -s man.txt -a ! -s warn.txt ])"
     check "$rel carries the version" "$(cond grep -q "TB-PLOT $version" "$page")"
+    check "$rel is dated" "$(cond grep -q '^\.TH [^ ]* [1-9] "[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]"' "$page")"
+    check "$rel has examples" "$(cond grep -q '^\.SH EXAMPLES' "$page")"
 done
 [ $fails -eq 0 ]
