@@ -37,8 +37,9 @@ tb-plot.lib and the device configuration file, each looked for in the
 current directory, then along PATH, then in ../share/tb-plot beside the
 program. Output files for port "file" go to the current directory.
 
-Settings: PATH, TB_ADAPTER, TB_SCREEN, TB_SCREEN_DIR, TB_TRACE,
-TB_LPT1..TB_LPT3, TB_COM1, TB_COM2 (see tb-plot(1)).
+Settings: PATH, TB_ADAPTER, TB_SCREEN, TB_SCREEN_DIR, TB_SCREEN_HELP,
+TB_SCREEN_ASPECT, TB_SCREEN_WAIT, TB_TRACE, TB_LPT1..TB_LPT3, TB_COM1,
+TB_COM2 (see tb-plot(1)).
 
 Exit status: 0 plotted; 1 tb-vaze cannot be started; 2 the plot failed
 (TB-PLOT.CFG not found, plot file missing or corrupt, a data file missing,

@@ -34,14 +34,14 @@ std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, Present
                                           const EnvLookup& env) {
     if (settings.screen == ScreenChoice::window) {
         std::string why;
-        if (auto window = open_window_presenter(options.title, &why))
+        if (auto window = open_window_presenter(options.title, settings.display_wait, &why))
             return window;
         throw Error("cannot open the preview window" + where_shown(env) + ": " + why);
     }
     const std::string where = where_shown(env);
     if (settings.screen == ScreenChoice::automatic && !where.empty()) {
         std::string why;
-        if (auto window = open_window_presenter(options.title, &why))
+        if (auto window = open_window_presenter(options.title, settings.display_wait, &why))
             return window;
         const std::string line =
             "TB_SCREEN=auto: no window" + where + " (" + why + "); the screen is written as png pictures\n";

@@ -64,7 +64,7 @@ bool display_named(const EnvLookup& env = [](const char* name) { return std::get
 // The presenter TB_SCREEN asks for; automatic gives a window when a display
 // (or SDL_VIDEODRIVER) is named and a window would reach the user, else png,
 // with a notice saying why when a window was tried. A display that does not
-// answer is given up after kDisplayAnswerTime. Throws tb::Error when a window
+// answer is given up after the settings' display_wait. Throws tb::Error when a window
 // was asked for and cannot be opened.
 std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, PresenterOptions options = {},
                                           const EnvLookup& env = [](const char* name) {
