@@ -25,12 +25,7 @@ read, created or stored.
 int main(int argc, char** argv) {
     const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
     if (cl.exit_status) return *cl.exit_status;
-    if (cl.args.size() > 1) {
-        std::fputs("tb-rude takes no arguments: it edits TB-PLOT.CFG interactively.\n"
-                   "Try 'tb-rude --help' for more information.\n",
-                   stderr);
-        return tb::kUsageStatus;
-    }
+    if (cl.args.size() > 1) return tb::refuse_operands(kInfo, "it edits TB-PLOT.CFG interactively.");
     try {
         tb::Console console;
         tb::rude::RudeState state(console);

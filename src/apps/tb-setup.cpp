@@ -28,12 +28,7 @@ given.
 int main(int argc, char** argv) {
     const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
     if (cl.exit_status) return *cl.exit_status;
-    if (cl.args.size() > 1) {
-        std::fputs("tb-setup takes no arguments: it asks its questions on standard input.\n"
-                   "Try 'tb-setup --help' for more information.\n",
-                   stderr);
-        return tb::kUsageStatus;
-    }
+    if (cl.args.size() > 1) return tb::refuse_operands(kInfo, "it asks its questions on standard input.");
     tb::SetupIo io;
     io.env = [](const char* name) { return static_cast<const char*>(std::getenv(name)); };
     io.umask_bits = ::umask(0);

@@ -57,6 +57,11 @@ ProgramArgs read_command_line(int argc, const char* const* argv, const ProgramIn
     return cl;
 }
 
+int refuse_operands(const ProgramInfo& info, const char* how, std::FILE* err) {
+    std::fprintf(err, "%s takes no arguments: %s\nTry '%s --help' for more information.\n", info.name, how, info.name);
+    return kUsageStatus;
+}
+
 bool named_file_exists(const ProgramInfo& info, const std::string& shown, const std::vector<std::string>& candidates,
                        std::FILE* err) {
     int reason = ENOENT;

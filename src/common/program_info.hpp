@@ -34,6 +34,10 @@ struct ProgramArgs {
 ProgramArgs read_command_line(int argc, const char* const* argv, const ProgramInfo& info,
                               std::FILE* out = stdout, std::FILE* err = stderr);
 
+// For a program that takes no operands: "NAME takes no arguments: HOW" and
+// the Try line on ERR, and status 2.
+int refuse_operands(const ProgramInfo& info, const char* how, std::FILE* err = stderr);
+
 // True when one of CANDIDATES (the names a program would open for the
 // operand SHOWN) exists; otherwise "NAME: SHOWN: REASON" on ERR and false.
 bool named_file_exists(const ProgramInfo& info, const std::string& shown,
