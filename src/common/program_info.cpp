@@ -57,6 +57,14 @@ ProgramArgs read_command_line(int argc, const char* const* argv, const ProgramIn
     return cl;
 }
 
+std::optional<int> answer_info_option(int argc, const char* const* argv, const ProgramInfo& info,
+                                      std::FILE* out) {
+    if (argc != 2) return std::nullopt;
+    const std::string a = argv[1];
+    if (a != "-h" && a != "--help" && a != "--version") return std::nullopt;
+    return read_command_line(argc, argv, info, out).exit_status;
+}
+
 int refuse_operands(const ProgramInfo& info, const char* how, std::FILE* err) {
     std::fprintf(err, "%s takes no arguments: %s\nTry '%s --help' for more information.\n", info.name, how, info.name);
     return kUsageStatus;

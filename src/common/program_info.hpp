@@ -34,6 +34,12 @@ struct ProgramArgs {
 ProgramArgs read_command_line(int argc, const char* const* argv, const ProgramInfo& info,
                               std::FILE* out = stdout, std::FILE* err = stderr);
 
+// The shared options given as the only argument (the older form of
+// read_command_line, for a program that reads its own arguments): the exit
+// status when ARGV is NAME -h, --help or --version, otherwise empty.
+std::optional<int> answer_info_option(int argc, const char* const* argv, const ProgramInfo& info,
+                                      std::FILE* out = stdout);
+
 // For a program that takes no operands: "NAME takes no arguments: HOW" and
 // the Try line on ERR, and status 2.
 int refuse_operands(const ProgramInfo& info, const char* how, std::FILE* err = stderr);
