@@ -13,10 +13,11 @@ which takes the option block of the host file FILE(.tbx), converts it
 and plots it.
 
 Settings: PATH (tb-vaze is looked for in the current directory, then
-along PATH; see hostlink(1)).
+along PATH, then beside hostlink; see hostlink(1)).
 
 Exit status: that of tb-vaze, which replaces hostlink; 1 when tb-vaze
-cannot be started ("Scheduling error"); 2 without a file name.
+cannot be started ("Scheduling error"); 2 without a file name, with one
+that is not there, or an unknown option.
 )"};
 
 int main(int argc, char** argv) {
