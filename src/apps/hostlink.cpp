@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/program_info.hpp"
+#include "frontend/plot_file.hpp"
 #include "platform/exec.hpp"
 
 constexpr tb::ProgramInfo kInfo{"hostlink", R"(Usage: hostlink FILE
@@ -27,10 +28,9 @@ int main(int argc, char** argv) {
         std::fputs("Usage: hostlink FILE\nTry 'hostlink --help' for more information.\n", stderr);
         return tb::kUsageStatus;
     }
-    // tb-vaze opens FILE.tbx for a name without an extension.
+    // The file tb-vaze will open in link mode.
     const std::string& file = cl.args[1];
-    const bool plain = file.find('.', file.find_last_of('/') + 1) == std::string::npos;
-    if (!tb::named_file_exists(kInfo, file, {plain ? file + ".tbx" : file})) return tb::kUsageStatus;
+    if (!tb::named_file_exists(kInfo, file, {tb::frontend::link_file_name(file)})) return tb::kUsageStatus;
     std::string why;
     tb::exec_program(nullptr, "tb-vaze", {"tb-vaze", "tbxlink", file}, &why);
     std::fputs("Scheduling error\n", stdout);
