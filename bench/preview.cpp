@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
 
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::string error;
-    auto window = tb::video::open_window_presenter("bench", &error);
+    auto window = tb::video::open_window_presenter("bench", tb::video::read_video_settings().display_wait, &error);
     if (!window) {
         std::printf("  %-36s %8s  (%s)\n", "window presenter", "-", error.c_str());
         return 0;

@@ -27,6 +27,8 @@ man-db
 poppler-utils
 librsvg2-bin
 hyperfine
+dpkg-dev
+lintian
 "
 
 missing=""

@@ -14,6 +14,7 @@
 
 #include "common/exit_request.hpp"
 #include "common/path_search.hpp"
+#include "common/program_info.hpp"
 #include "common/version.hpp"
 #include "export/export_job.hpp"
 #include "export/export_options.hpp"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
             std::fputs(std::string(tb::exporter::usage_text()).c_str(), stdout);
             return 0;
         case tb::exporter::ParsedCommandLine::Version:
-            std::printf("tb-export %s\n", tb::kProjectVersion);
+            std::printf("%s\n", tb::version_line("tb-export").c_str());
             return 0;
         case tb::exporter::ParsedCommandLine::Error:
             std::fprintf(stderr, "tb-export: %s\nTry 'tb-export --help' for more information.\n", cl.error.c_str());

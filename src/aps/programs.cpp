@@ -33,6 +33,18 @@ void say(std::FILE* console, const std::string& text) { std::fputs(text.c_str(),
 
 }  // namespace
 
+int aps_program_main(int argc, const char* const* argv, const ProgramInfo& info, const char* input_extension,
+                     int (*run)(const std::vector<std::string>&, std::FILE*)) {
+    const ProgramArgs cl = read_command_line(argc, argv, info);
+    if (cl.exit_status) return *cl.exit_status;
+    // The conversion then gives its own message and status as well.
+    if (cl.args.size() > 1) {
+        const std::string& name = cl.args[1];
+        named_file_exists(info, name, {has_extension(name) ? name : name + input_extension});
+    }
+    return run(cl.args, stdout);
+}
+
 bool has_extension(const std::string& name) { return extension_start(name) != std::string::npos; }
 
 std::string replace_extension(const std::string& name, const char* ext) {

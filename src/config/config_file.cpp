@@ -72,8 +72,9 @@ std::optional<std::string> unstorable_entry(const PlotterTable& table) {
 // The first candidate of the data search that exists is the table: opened
 // when it is a regular file, else refused (REFUSED set) rather than skipped
 // or waited on, so the user learns why it is not used.
-FilePtr open_table(std::string& found, std::string& refused) {
-    const std::string data_dir = installed_data_directory(running_program());
+FilePtr open_table(std::string& found, std::string& refused, bool with_installed_default = true) {
+    const std::string data_dir =
+        with_installed_default ? installed_data_directory(running_program()) : std::string();
     for (const auto& candidate : data_search_candidates(kConfigFileName, std::getenv("PATH"), data_dir)) {
         std::string why;
         FilePtr f(fopen_regular_file(candidate, "r", &why));
@@ -93,9 +94,9 @@ std::optional<std::string> locate_config_file() {
     return found;
 }
 
-LoadResult load_plotter_table(PlotterTable& table) {
+LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default) {
     std::string found, refused;
-    FilePtr f = open_table(found, refused);
+    FilePtr f = open_table(found, refused, with_installed_default);
     if (!refused.empty()) return LoadResult{LoadStatus::Invalid, found, {}, refused};
     if (!f) return LoadResult{LoadStatus::NotFound, {}, {}, {}};
     LoadResult r = read_plotter_table(f.get(), table);
@@ -153,8 +154,10 @@ StoreResult ConfigFile::store(const PlotterTable& table) {
 }
 
 LoadResult open_for_update(PlotterTable& table, std::optional<ConfigFile>& file) {
+    // The installation's default table is no user's to edit: without a
+    // table of one's own, a new one is offered in the current directory.
     std::string found, refused, contents;
-    FilePtr f = open_table(found, refused);
+    FilePtr f = open_table(found, refused, false);
     if (!refused.empty()) return LoadResult{LoadStatus::Invalid, found, {}, refused};
     if (!f) return LoadResult{LoadStatus::NotFound, {}, {}, {}};
     // The table is taken from the very bytes a store compares with.

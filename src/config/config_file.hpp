@@ -15,8 +15,10 @@ inline constexpr const char kConfigFileName[] = "tb-plot.cfg";
 // The PATH search for tb-plot.cfg: the name that opened for reading, if any.
 std::optional<std::string> locate_config_file();
 
-// tb-vaze: the whole table. tb-plot: the entry of plotter N.
-LoadResult load_plotter_table(PlotterTable& table);
+// tb-vaze: the whole table. tb-plot: the entry of plotter N. The search
+// ends with the installation's default table unless WITH_INSTALLED_DEFAULT
+// is false.
+LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default = true);
 EntryLoad load_plotter_entry(int n, PlotterEntry& entry);
 
 struct StoreResult {
@@ -52,7 +54,8 @@ private:
     std::string contents_;  // what the file held when read or last stored
 };
 
-// tb-rude start-up: locate and load. FILE is set when the status is Loaded.
+// tb-rude start-up: locate and load a table of the user's own (not the
+// installation's default). FILE is set when the status is Loaded.
 LoadResult open_for_update(PlotterTable& table, std::optional<ConfigFile>& file);
 
 // tb-rude, when no file was found: creates tb-plot.cfg in the current

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
+#include "common/program_info.hpp"
 #include "config/config_file.hpp"
 #include "frontend/link_block.hpp"
 #include "frontend/spool_header.hpp"
@@ -105,7 +107,7 @@ int hand_over(VazeState& s, bool restart) {
     std::vector<std::string> args{"tb-plot", name};
     if (restart) args.emplace_back("restart");
     std::string why;
-    if (s.exec("tb-plot", args, &why)) return 0;
+    if (s.exec("tb-plot", marked_operands(args), &why)) return 0;
     s.console.write(kSchedulingError);
     diagnose(s, "cannot start tb-plot: " + why + "\n");
     leave(kExitNotStarted);
@@ -113,7 +115,20 @@ int hand_over(VazeState& s, bool restart) {
 
 // ---- the modes ----------------------------------------------------------
 
-int run_interactive(VazeState& s, Mode mode) {
+// A file that tb-plot handed on ("tb-vaze file NAME ..."), chosen as FILE
+// NAME would choose it, with a line in the command window saying so.
+void choose_handed_file(VazeState& s, const std::string& name) {
+    std::string said;
+    switch (select_plot_file(s, name)) {
+        case Selection::Selected: said = "  Plot file " + name + " selected.\n"; break;
+        case Selection::NotFound: said = "  Plot file " + name + " not found.\n"; break;
+        case Selection::NameTooLong: said = "  Plot file name " + name + " is too long.\n"; break;
+        case Selection::NotPlotFile: said = "  " + name + " is not a plot file.\n"; break;
+    }
+    s.kit.wputs(s.windows.command, said);
+}
+
+int run_interactive(VazeState& s, Mode mode, const std::optional<std::string>& handed_file) {
     reset_options(s);
     std::vector<std::string> notices;
     load_table_or_leave(s, &notices);
@@ -127,6 +142,7 @@ int run_interactive(VazeState& s, Mode mode) {
         s.kit.wputs(s.windows.command, notice);
     }
     if (mode == Mode::Restart) s.kit.wputs(s.windows.command, kPlotCompleted);
+    if (handed_file) choose_handed_file(s, *handed_file);
     const bool quit = command_loop(s);
     close_main_windows(s.kit, s.windows);
 
@@ -309,7 +325,9 @@ int run_vaze(VazeState& s, const std::vector<std::string>& args) {
     const Mode mode = mode_of(args);
     if (mode == Mode::Link) return run_link(s, args);
     if (mode == Mode::Batch) return run_batch(s, args);
-    return run_interactive(s, mode);
+    std::optional<std::string> handed_file;
+    if (mode == Mode::Interactive && args.size() > 2 && args[1] == "file") handed_file = args[2];
+    return run_interactive(s, mode, handed_file);
 }
 
 }  // namespace tb::frontend

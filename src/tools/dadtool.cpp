@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/program_info.hpp"
 #include "common/replacement_file.hpp"
@@ -22,7 +23,9 @@ namespace {
 using namespace tb::dad;
 
 int usage() {
-    std::fputs("usage: dadtool dump FILE.dad | dadtool asm IN.txt OUT.dad\n", stderr);
+    std::fputs("Usage: dadtool dump FILE.dad | dadtool asm IN.txt OUT.dad\n"
+               "Try 'dadtool --help' for more information.\n",
+               stderr);
     return 2;
 }
 
@@ -103,8 +106,12 @@ output that cannot be written (OUT is then left as it was).
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return dump(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "asm") == 0) return assemble_file(argv[2], argv[3]);
-    return usage();
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    const std::vector<std::string>& args = cl.args;
+    const bool dumps = args.size() == 3 && args[1] == "dump";
+    const bool assembles = args.size() == 4 && args[1] == "asm";
+    if (!dumps && !assembles) return usage();
+    if (!tb::named_file_exists(kInfo, args[2], {args[2]})) return 2;
+    return dumps ? dump(args[2].c_str()) : assemble_file(args[2].c_str(), args[3].c_str());
 }

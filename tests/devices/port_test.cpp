@@ -5,10 +5,10 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,7 +211,14 @@ TEST(SerialPortOnPty, XoffHoldsOutputUntilXon) {
     SerialPort port(plotter.slave_name(), 1000ms);
     ASSERT_TRUE(port.open());
     plotter.send("\x13");
-    std::this_thread::sleep_for(20ms);
+    // The XOFF taken in: the port's link holds its transmitter (each
+    // read_byte(0) takes in what has arrived, without waiting).
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!port.link().held() && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_EQ(port.read_byte(0), -1);  // flow control is no data
+        ::poll(nullptr, 0, 1);
+    }
+    ASSERT_TRUE(port.link().held());
 
     const std::string data(600, 'x');
     auto writer = std::async(std::launch::async, [&] {

@@ -411,6 +411,26 @@ TEST_F(VazeLink, WithoutItsEndLineTheFileHasNoOptionBlock) {
     EXPECT_EQ(test::read_file(home_ / "job.tbx"), "SCA 2");
 }
 
+// An option line holds up to 255 characters with its line feed: 254 and
+// the LF are a line of the block; 255 or 256 and the LF are a line without
+// its line end, and the block is not taken.
+TEST_F(VazeLink, OptionLinesAtTheLengthLimit) {
+    for (const std::size_t length : {254u, 255u, 256u}) {
+        SCOPED_TRACE(length);
+        const std::string line = "CO  " + std::string(length - 4, 'x') + "\n";
+        const std::string text = "COP 4\n" + line + "SCA 3\nEND\n" + kDrawing;
+        test::write_file(home_ / "job.tbx", text);
+        EXPECT_EQ(run({"tbxlink", "job"}), 0);
+        const bool whole = length == 254;
+        EXPECT_EQ(output_, whole ? "" : "Newline not found\n");
+        const std::string after = test::read_file(home_ / "job.tbx");
+        if (whole)
+            EXPECT_EQ(after.substr(0, 6 + line.size()), "COM  \nCOM" + std::string(line.size() - 4, ' ') + "\n");
+        else
+            EXPECT_EQ(after, text);
+    }
+}
+
 TEST_F(VazeLink, LongLineAfterTheBlockIsPartOfTheDrawing) {
     const std::string text = "COP 4\nEND\nCO  " + std::string(300, 'x') + "\n" + kDrawing;
     test::write_file(home_ / "job.tbx", text);

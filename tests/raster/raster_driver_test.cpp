@@ -465,7 +465,7 @@ TEST_F(RasterTest, ConfigurationFailuresEndThePlotWithoutLeavingFiles) {
         {"", "Failed to open configuration file bad.cfg\n"},
         {"SIZE 16 16 NIBS 18 16 STRIP 8\n", "Error in configuration file bad.cfg\nNo BYTES given\nPlot aborted\n"},
         {kSmall + "SWAP 3\n",
-         "Error in configuration file bad.cfg\nSTRIP must be a multiple of 3 with SWAP 3\nPlot aborted\n"},
+         "Error in configuration file bad.cfg\nline 2: STRIP must be a multiple of 3 with SWAP 3\nPlot aborted\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

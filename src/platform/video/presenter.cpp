@@ -35,7 +35,7 @@ std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, Present
                                           const EnvLookup& env) {
     if (settings.screen == ScreenChoice::window) {
         std::string why;
-        if (auto window = open_window_presenter(options.title, &why))
+        if (auto window = open_window_presenter(options.title, settings.display_wait, &why))
             return window;
         throw Error("cannot open the preview window" + where_shown(env) + ": " + why);
     }
@@ -46,7 +46,7 @@ std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, Present
     std::string no_window;
     if (settings.screen == ScreenChoice::automatic && !where.empty()) {
         std::string why;
-        if (auto window = open_window_presenter(options.title, &why))
+        if (auto window = open_window_presenter(options.title, settings.display_wait, &why))
             return window;
         no_window = "TB_SCREEN=auto: no window" + where + " (" + why + "); ";
     }

@@ -71,8 +71,8 @@ bool display_named(const EnvLookup& env = [](const char* name) { return std::get
 // (or SDL_VIDEODRIVER) is named and a window would reach the user, else
 // pictures in the terminal when it is one and answers that it shows sixel or
 // kitty pictures (TERM=dumb is never asked), else png, with a notice saying
-// why when a window was tried. A display that does not
-// answer is given up after kDisplayAnswerTime. Throws tb::Error when a window
+// why when a window was tried. A display that does not answer is given up
+// after the settings' display_wait. Throws tb::Error when a window
 // was asked for and cannot be opened.
 std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, PresenterOptions options = {},
                                           const EnvLookup& env = [](const char* name) {

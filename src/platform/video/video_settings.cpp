@@ -1,6 +1,8 @@
 #include "platform/video/video_settings.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -117,6 +119,15 @@ VideoSettings read_video_settings(const EnvLookup& env) {
         if (!same_word(v, "grid") && !same_word(v, "display"))
             throw Error("TB_SCREEN_ASPECT=" + std::string(v) + ": expected grid or display");
         settings.picture_shape = same_word(v, "display") ? PictureShape::display : PictureShape::grid;
+    }
+    if (const char* v = env("TB_SCREEN_WAIT"); v && *v) {
+        constexpr long kLongestWait = 600000;  // ten minutes
+        char* end = nullptr;
+        errno = 0;
+        const long ms = std::strtol(v, &end, 10);
+        if (errno != 0 || *end != '\0' || ms < 1 || ms > kLongestWait)
+            throw Error("TB_SCREEN_WAIT=" + std::string(v) + ": expected milliseconds from 1 to 600000");
+        settings.display_wait = std::chrono::milliseconds(ms);
     }
     return settings;
 }

@@ -5,7 +5,10 @@
 //   TB_SCREEN_HELP on (default) or off: the help lines in png pictures
 //   TB_SCREEN_ASPECT grid (default: the adapter's pixel grid) or display
 //                 (png pictures at the 4:3 shape of the adapter's display)
+//   TB_SCREEN_WAIT milliseconds a display has to answer before auto gives
+//                 png pictures and window fails (default 3000)
 #pragma once
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -50,6 +53,7 @@ struct VideoSettings {
     std::filesystem::path screen_dir;  // empty: the current directory
     bool help_in_pictures = true;      // the preview's help lines in png pictures
     PictureShape picture_shape = PictureShape::grid;
+    std::chrono::milliseconds display_wait{3000};  // for a display to answer
 };
 
 using EnvLookup = std::function<const char*(const char*)>;

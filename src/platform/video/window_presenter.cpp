@@ -367,9 +367,10 @@ void WindowMouse::set_position(int x, int y) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::string* error) {
+std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::chrono::milliseconds wait,
+                                                 std::string* error) {
     // Tried apart first: a display that never answers would hang this process.
-    if (!display_answers(kDisplayAnswerTime, error))
+    if (!display_answers(wait, error))
         return nullptr;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C stays the terminal's
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
