@@ -20,7 +20,10 @@ xvfb
 xdotool
 console-data
 hershey-fonts-data
-libcairo2-dev
+libdeflate-dev
+qpdf
+libxml2-utils
+w3c-sgml-lib
 plotutils
 groff
 man-db

@@ -15,12 +15,13 @@
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
 #include "common/same_file.hpp"
-#include "common/write_all.hpp"
+#include "common/version.hpp"
 #include "dad/opcodes.hpp"
 #include "devices/document/document_driver.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_render.hpp"
 #include "engine/startup.hpp"
+#include "export/export_sink.hpp"
 #include "platform/console.hpp"
 #include "zavi/convert_file.hpp"
 
@@ -118,16 +119,6 @@ std::optional<std::string> convert_aps(const std::string& in, const ScratchDir& 
     return dad;
 }
 
-// Standard output as the document's sink: every page one after another.
-class StdoutSink final : public DocumentSink {
-public:
-    int open(const std::string&) override { return 0; }
-    int write(const unsigned char* bytes, std::size_t count) override {
-        return write_all(STDOUT_FILENO, bytes, count) ? 0 : -1;
-    }
-    int close() override { return 0; }
-};
-
 // The options over the plot file's spool header; the device is always the
 // document driver writing files.
 void adjust_header(const ExportOptions& o, std::array<int32_t, 23>& v) {
@@ -139,6 +130,8 @@ void adjust_header(const ExportOptions& o, std::array<int32_t, 23>& v) {
     if (o.scale) v[spool::kScale] = spool::scale_value(*o.scale);
     if (o.rotate) v[spool::kRotation] = 1;
     if (o.placement) v[spool::kPlacement] = *o.placement;
+    // A header that gives no placement is centred, as tb-vaze writes it.
+    if (v[spool::kPlacement] == 0) v[spool::kPlacement] = 5;
     if (o.window) {
         v[spool::kWindowWidth] = spool::window_size_value(o.window->first);
         v[spool::kWindowHeight] = spool::window_size_value(o.window->second);
@@ -181,47 +174,35 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     }
     e.plot_file_name = dad;
 
-    // Pages of a multi-file document: the first is OUT until a second one
-    // comes, which renames it OUT01 and becomes OUT02.
-    std::string pending;  // the file being written
-    std::string out;      // the document's name, once its format is known
+    std::string out;        // the document's name, once its format is known
+    bool per_page = false;  // SVG and PNG: a file per page
     DocumentOptions doc;
     doc.config_file = o.config.value_or("");
     doc.adjust_config = [&](DocumentConfig& c) {
         if (format) c.format = *format;
-        if (o.paper) c.paper = *o.paper;
+        if (o.paper) {
+            c.paper = o.paper->size;
+            c.paper_by_size = o.paper->by_size;
+        }
         if (o.landscape) c.landscape = *o.landscape;
         if (o.dpi) c.resolution = *o.dpi;
+        if (o.margin) c.margin_mm = *o.margin;
+        per_page = c.format != DocumentFormat::Pdf;
+        if (to_stdout) return;
+        out = o.output.empty() ? default_output(o.input, c.format) : o.output;
+        if (is_same_file(out, o.input)) {
+            problem("the document " + out + " would replace the plot file");
+            throw ExitRequest{2};
+        }
     };
-    if (to_stdout) doc.make_sink = [] { return std::make_unique<StdoutSink>(); };
+    doc.make_sink = [&] { return std::make_unique<ExportSink>(to_stdout ? "-" : out, per_page, result.files); };
     doc.file_name = [&](DocumentFormat f, int page) {
         if (to_stdout) return std::string("-");
-        if (out.empty()) {
-            out = o.output.empty() ? default_output(o.input, f) : o.output;
-            if (is_same_file(out, o.input)) {
-                problem("the document " + out + " would replace the plot file");
-                throw ExitRequest{2};
-            }
-        }
-        if (f == DocumentFormat::Pdf || page == 1) return pending = out;
-        if (page == 2 && !result.files.empty()) {
-            const std::string first = numbered_name(out, 1);
-            std::error_code ec;
-            fs::rename(out, first, ec);
-            if (ec) {
-                problem("cannot rename " + out + " to " + first + ": " + ec.message());
-                throw ExitRequest{2};
-            }
-            result.files.front() = first;
-        }
-        return pending = numbered_name(out, page);
+        return f == DocumentFormat::Pdf || page == 1 ? out : numbered_name(out, page);
     };
-    int files_done = 0;
-    doc.on_file_done = [&](const std::string& name) {
-        ++files_done;
-        if (!to_stdout) result.files.push_back(name);
-        pending.clear();
-    };
+    doc.title = o.input;
+    doc.creator = std::string("tb-export ") + kProjectVersion;
+    doc.resolution_name = "the resolution (--dpi)";
 
     e.make_driver = [&](int type, DeviceContext ctx) -> std::unique_ptr<DeviceDriver> {
         if (type != 6) return nullptr;
@@ -231,20 +212,14 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     try {
         e.job = engine::default_job_settings(PlotterEntry{});
         engine::apply_spool_header(e, [&](std::array<int32_t, 23>& v) { adjust_header(o, v); });
+        // The header holds the scale in hundredths: the option's own value
+        // is finer.
+        if (o.scale) e.job.scale = *o.scale;
         engine::plot_with_job(e);
-        if (to_stdout && files_done > 1)
-            problem("note: " + std::to_string(files_done) +
-                    " pages went to standard output one after another, each a document of its own");
     } catch (const ExitRequest& r) {
-        e.driver.reset();  // drops a document left open
-        // A failed export leaves no document: the page being written and
-        // those before it go. Only plain files are removed (never a device
-        // such as /dev/stdout).
-        if (!pending.empty()) result.files.push_back(pending);
-        for (const std::string& f : result.files) {
-            struct stat st {};
-            if (!is_same_file(f, o.input) && ::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(f.c_str());
-        }
+        // The driver's sink drops what it wrote: every earlier document
+        // stays as it was.
+        e.driver.reset();
         result.files.clear();
         result.status = r.status == 0 ? 2 : r.status;
     }

@@ -127,13 +127,13 @@ struct Parser {
             if (!o.format) return error(bad + "'" + *v + "' is not pdf, svg or png");
         } else if (name == "--paper") {
             if (auto p = named_paper(*v)) {
-                o.paper = *p;
+                o.paper = ExportOptions::Paper{*p, false};
             } else {
                 const auto s = two_sizes(*v);
                 if (!s || s->first < DocumentLimits::kMinPaperMm || s->first > DocumentLimits::kMaxPaperMm ||
                     s->second < DocumentLimits::kMinPaperMm || s->second > DocumentLimits::kMaxPaperMm)
                     return error(bad + "'" + *v + "' is not A4..A0, LETTER, LEGAL or WxH with sides of 10 to 5000 mm");
-                o.paper = PaperSize{s->first, s->second};
+                o.paper = ExportOptions::Paper{PaperSize{s->first, s->second}, true};
             }
         } else if (name == "--scale") {
             const auto s = number(*v);

@@ -257,7 +257,7 @@ TEST_F(Documents, TheConfigurationFileSetsPensFormatAndBackground) {
 
     write_file("bad.cfg", "FORMAT PDF\nPEN 16 COLOUR #000000\n");
     EXPECT_EQ(tb_export("job.dad --config bad.cfg -o bad.pdf"), 2);
-    EXPECT_NE(read_file("export.err").find("bad.cfg line 2: PEN needs a pen number from 1 to 15."), std::string::npos)
+    EXPECT_NE(read_file("export.err").find("bad.cfg line 2: PEN needs a pen number from 0 to 15."), std::string::npos)
         << read_file("export.err");
     EXPECT_FALSE(fs::exists("bad.pdf"));
 }
