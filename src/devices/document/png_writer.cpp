@@ -105,15 +105,22 @@ private:
     }
 
     // The segment A-B with round ends: a pixel whose centre lies at
-    // distance d is covered by radius + 1/2 - d (clamped to 0..1).
+    // distance d is covered by radius + 1/2 - d (clamped to 0..1). Along a
+    // row the distance across the line and the place along it change by
+    // fixed steps, so only pixels beyond the ends need a square root.
     void stroke(double ax, double ay, double bx, double by) {
         const double reach = radius_ + 0.5;
+        const double reach2 = reach * reach;
         const double dx = bx - ax, dy = by - ay;
         const double len2 = dx * dx + dy * dy;
-        const double inv = len2 > 0 ? 1.0 / len2 : 0;
+        if (len2 < 1e-12) {
+            dot(ax, ay, reach);
+            return;
+        }
+        const double len = std::sqrt(len2);
+        const double ux = dx / len, uy = dy / len;  // along the segment
         const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
         const int j1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
-        const double reach2 = reach * reach;
         for (int j = j0; j <= j1; ++j) {
             const double cy = j + 0.5;
             // The part of the segment within reach of this row, widened by reach.
@@ -131,16 +138,37 @@ private:
             }
             const int i0 = std::max(0, static_cast<int>(std::floor(xl - reach)));
             const int i1 = std::min(width_ - 1, static_cast<int>(std::ceil(xr + reach)));
-            for (int i = i0; i <= i1; ++i) {
-                const double px = i + 0.5 - ax, py = cy - ay;
-                const double t = std::clamp((px * dx + py * dy) * inv, 0.0, 1.0);
-                const double ex = px - t * dx, ey = py - t * dy;
-                const double d2 = ex * ex + ey * ey;
-                if (d2 >= reach2) continue;
-                const double cover = std::min(1.0, reach - std::sqrt(d2));
-                blend(i, j, colour_, cover * strength_);
+            const double py = cy - ay;
+            const double px0 = i0 + 0.5 - ax;
+            double along = px0 * ux + py * uy;   // from A, in pixels
+            double across = px0 * uy - py * ux;  // signed distance from the line
+            for (int i = i0; i <= i1; ++i, along += ux, across += uy) {
+                double d;
+                if (along < 0 || along > len) {
+                    const double ex = along < 0 ? along : along - len;
+                    const double d2 = ex * ex + across * across;
+                    if (d2 >= reach2) continue;
+                    d = std::sqrt(d2);
+                } else {
+                    d = std::fabs(across);
+                    if (d >= reach) continue;
+                }
+                blend(i, j, colour_, std::min(1.0, reach - d) * strength_);
             }
         }
+    }
+
+    // A segment of no length: its round end alone.
+    void dot(double x, double y, double reach) {
+        const int j0 = std::max(0, static_cast<int>(std::floor(y - reach)));
+        const int j1 = std::min(height_ - 1, static_cast<int>(std::ceil(y + reach)));
+        const int i0 = std::max(0, static_cast<int>(std::floor(x - reach)));
+        const int i1 = std::min(width_ - 1, static_cast<int>(std::ceil(x + reach)));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const double d = std::hypot(i + 0.5 - x, j + 0.5 - y);
+                if (d < reach) blend(i, j, colour_, std::min(1.0, reach - d) * strength_);
+            }
     }
 
     DocumentBytes out_;

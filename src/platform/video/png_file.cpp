@@ -1,6 +1,7 @@
 #include "platform/video/png_file.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +29,7 @@ struct PngSource {
     int bit_depth = 8;
     std::span<const Rgb> palette;  // empty: RGB
     int pixels_per_metre = 0;      // above 0: a pHYs chunk
+    bool runs = false;             // compress runs only: faster on busy pictures
     std::function<void(int y, uint8_t* row)> row;
     std::size_t row_bytes() const {
         return palette.empty() ? static_cast<std::size_t>(width) * 3
@@ -72,6 +74,7 @@ const char* encode_rows(const PngSource& src, png_colorp colours, int colour_cou
     png_set_write_fn(png, &sink, append_bytes, no_flush);
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (src.runs) png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(src.width), static_cast<png_uint_32>(src.height), src.bit_depth,
                  colour_count > 0 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -156,6 +159,7 @@ const char* stream_rgb_png(const RgbRows& rows, const std::function<bool(const u
     src.width = rows.width;
     src.height = rows.height;
     src.pixels_per_metre = rows.pixels_per_metre;
+    src.runs = true;
     src.row = rows.row;
     return encode_to(src, write);
 }

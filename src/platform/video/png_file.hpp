@@ -27,7 +27,8 @@ struct RgbRows {
     int pixels_per_metre = 0;  // above 0: the resolution is stored with it
     std::function<void(int y, uint8_t* row)> row;
 };
-// Encodes ROWS at a fast compression level, handing the bytes to WRITE as
+// Encodes ROWS at a fast compression level (runs of equal bytes only, which
+// keeps a busy antialiased picture quick), handing the bytes to WRITE as
 // they come (WRITE returns false to stop). nullptr, or what failed.
 const char* stream_rgb_png(const RgbRows& rows, const std::function<bool(const uint8_t*, std::size_t)>& write);
 
