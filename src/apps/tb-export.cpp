@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
     switch (cl.kind) {
         case tb::exporter::ParsedCommandLine::Help:
             std::fputs(std::string(tb::exporter::usage_text()).c_str(), stdout);
-            return 0;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case tb::exporter::ParsedCommandLine::Version:
-            std::printf("tb-export %s\n", tb::kProjectVersion);
-            return 0;
+            std::printf("tb-export (TB-PLOT) %s\n", tb::kProjectVersion);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case tb::exporter::ParsedCommandLine::Error:
             std::fprintf(stderr, "tb-export: %s\nTry 'tb-export --help' for more information.\n", cl.error.c_str());
             return 2;

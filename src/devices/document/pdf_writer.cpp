@@ -149,7 +149,7 @@ public:
 
     void move_to(int32_t x, int32_t y) override {
         if (segments_ >= kPathSegments) stroke();
-        point(x, y, " m\n");
+        point(x, y, 'm');
         path_open_ = true;
         at_x_ = x;
         at_y_ = y;
@@ -158,10 +158,10 @@ public:
     void line_to(int32_t x, int32_t y) override {
         if (segments_ >= kPathSegments) {
             stroke();
-            point(at_x_, at_y_, " m\n");
+            point(at_x_, at_y_, 'm');
             path_open_ = true;
         }
-        point(x, y, " l\n");
+        point(x, y, 'l');
         ++segments_;
         at_x_ = x;
         at_y_ = y;
@@ -254,11 +254,16 @@ private:
         emit(s);
     }
 
-    void point(int32_t x, int32_t y, const char* op) {
-        append_int(content_, x);
-        content_ += ' ';
-        append_int(content_, y);
-        content_ += op;
+    // "X Y OP\n" in one append: the writer's innermost work.
+    void point(int32_t x, int32_t y, char op) {
+        char buf[32];
+        char* p = std::to_chars(buf, buf + 12, x).ptr;
+        *p++ = ' ';
+        p = std::to_chars(p, p + 12, y).ptr;
+        *p++ = ' ';
+        *p++ = op;
+        *p++ = '\n';
+        content_.append(buf, static_cast<std::size_t>(p - buf));
     }
 
     void stroke() {
