@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <climits>
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/version.hpp"
 #include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -127,6 +131,7 @@ std::string output_of(const std::string& command) {
 }
 
 const std::string kDist = TB_DIST_DIR;
+const std::string kSvgDtd = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd";
 
 class Documents : public ::testing::Test {
 protected:
@@ -153,8 +158,67 @@ protected:
     }
     std::string pdf_info(const std::string& pdf) { return output_of("pdfinfo " + pdf); }
 
+    // The document is sound by its format's own checkers.
+    void expect_sound_pdf(const std::string& pdf) {
+        const std::string check = output_of("qpdf --check " + pdf);
+        EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+    }
+    void expect_valid_svg(const std::string& svg) {
+        const std::string check = output_of("xmllint --noout --nonet --dtdvalid " + kSvgDtd + " " + svg);
+        EXPECT_TRUE(check.empty()) << check;
+    }
+    // The PDF's content streams, uncompressed, in page order.
+    std::string pdf_content(const std::string& pdf) {
+        EXPECT_EQ(status_of("qpdf --qdf --object-streams=disable " + pdf + " qdf.pdf"), 0);
+        return read_file("qdf.pdf");
+    }
+
     ScratchDir dir_;
 };
+
+// Bounds of the numbers in the "d" of every path of class CLASS in SVG:
+// x0, y0, x1, y1 (device units).
+std::array<long, 4> path_bounds(const std::string& svg, const std::string& cls) {
+    std::array<long, 4> b{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    const std::string key = "<path class=\"" + cls + "\" d=\"";
+    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1)) {
+        const std::size_t end = svg.find('"', at + key.size());
+        std::string d = svg.substr(at + key.size(), end - at - key.size());
+        for (char& c : d)
+            if (c == 'M' || c == 'L') c = ' ';
+        std::istringstream in(d);
+        long x, y;
+        while (in >> x >> y) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+    }
+    return b;
+}
+
+// Bounds of the rectangles of class CLASS: x0, y0, x1, y1 (device units).
+std::array<double, 4> rect_bounds(const std::string& svg, const std::string& cls) {
+    std::array<double, 4> b{1e9, 1e9, -1e9, -1e9};
+    const std::string key = "<rect class=\"" + cls + "\" ";
+    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1)) {
+        double x, y, w, h;
+        if (std::sscanf(svg.c_str() + at + key.size(), "x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\"", &x, &y,
+                        &w, &h) != 4)
+            continue;
+        b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + w), std::max(b[3], y + h)};
+    }
+    return b;
+}
+
+// The resolution a PNG's pHYs chunk gives, in pixels per metre (x, y); 0
+// when there is none.
+std::pair<uint32_t, uint32_t> png_resolution(const std::string& png) {
+    const std::size_t at = png.find("pHYs");
+    if (at == std::string::npos || at + 13 > png.size() || png[at + 12] != 1) return {0, 0};
+    auto be = [&](std::size_t i) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(png[i + k]);
+        return v;
+    };
+    return {be(at + 4), be(at + 8)};
+}
 
 // Page 1 of kJob, upright at scale 1 in the top left corner.
 void expect_first_page(const Image& img, Colour box = kPen2) {
@@ -189,6 +253,24 @@ TEST_F(Documents, PdfHasAPagePerPlotPageOnThePaperAndEverythingWhereTheTransform
     const std::string info = pdf_info("plan.pdf");
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       841.89 x 595.276 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           job.dad\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Creator:         tb-export 2"), std::string::npos) << info;
+    EXPECT_NE(info.find("CreationDate:"), std::string::npos) << info;
+    expect_sound_pdf("plan.pdf");
+    // Integer device units under one cm a page; the stroke colour set once
+    // for each pen that draws lines: five on page 1 (pen 6 only fills), one
+    // on page 2.
+    const std::string content = pdf_content("plan.pdf");
+    std::size_t cms = 0, colours = 0, fractions = 0;
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
+        cms += line.size() > 3 && line.ends_with(" cm");
+        colours += line.ends_with(" RG");
+        fractions += (line.ends_with(" l") || line.ends_with(" m")) && line.find('.') != std::string::npos;
+    }
+    EXPECT_EQ(cms, 2u);
+    EXPECT_EQ(colours, 6u);
+    EXPECT_EQ(fractions, 0u);
     expect_first_page(pdf_page("plan.pdf", 1));
     const Image second = pdf_page("plan.pdf", 2);
     EXPECT_TRUE(second.has_near(px(1000), px(500), kPen2));
@@ -199,14 +281,37 @@ TEST_F(Documents, SvgAndPngAreAFilePerPageNamedAfterTheOutput) {
     ASSERT_EQ(tb_export("job.dad -o plan.svg"), 0) << read_file("export.err");
     EXPECT_FALSE(fs::exists("plan.svg"));
     ASSERT_TRUE(fs::exists("plan02.svg"));
+    expect_valid_svg("plan01.svg");
+    expect_valid_svg("plan02.svg");
+    const std::string svg = read_file("plan01.svg");
+    EXPECT_NE(svg.find("<title>job.dad</title>"), std::string::npos);
+    // One class a pen; no path ends in a move.
+    EXPECT_NE(svg.find(".p2{stroke:#dc141e;stroke-width:10}"), std::string::npos);
+    EXPECT_EQ(svg.find("<path d="), std::string::npos);
+    const std::string key = "<path class=\"p";
+    int paths = 0;
+    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1), ++paths) {
+        const std::size_t d = svg.find(" d=\"", at) + 4, end = svg.find('"', d);
+        const std::string path = svg.substr(d, end - d);
+        EXPECT_EQ(path[0], 'M') << path;
+        EXPECT_GT(path.find_last_of('L'), path.find_last_of('M')) << path;
+    }
+    EXPECT_GE(paths, 5);
     expect_first_page(svg_page("plan01.svg"));
 
     ASSERT_EQ(tb_export("job.dad -f png --dpi 127 -o pic"), 0) << read_file("export.err");
     ASSERT_TRUE(fs::exists("pic02"));
     const Image png = read_png("pic01");
-    EXPECT_EQ(png.width, 1485);  // 297 mm at 5 pixels per mm, rounded up
+    EXPECT_EQ(png.width, 1485);  // 297 mm at 5 pixels per mm exactly
     EXPECT_EQ(png.height, 1050);
+    EXPECT_EQ(png_resolution(read_file("pic01")), (std::pair<uint32_t, uint32_t>{5000, 5000}));
     expect_first_page(png);
+    // At 150 dpi 297 x 210 mm are 1753.94 x 1240.16 pixels: rounded up.
+    ASSERT_EQ(tb_export("job.dad -f png --pages 2 -o wide.png"), 0) << read_file("export.err");
+    const Image wide = read_png("wide.png");
+    EXPECT_EQ(wide.width, 1754);
+    EXPECT_EQ(wide.height, 1241);
+    EXPECT_EQ(png_resolution(read_file("wide.png")), (std::pair<uint32_t, uint32_t>{5906, 5906}));
 
     // One page: the name as given.
     ASSERT_EQ(tb_export("job.dad --pages 2 -o one.svg"), 0) << read_file("export.err");
@@ -293,22 +398,33 @@ TEST_F(Documents, TheOptionsAreCheckedWithStatusTwo) {
     } cases[] = {
         {"", "tb-export: no plot file given"},
         {"job.dad other.dad", "one plot file only"},
-        {"job.dad --bogus", "unknown option --bogus"},
+        {"job.dad --bogus", "tb-export: unknown option --bogus\nTry 'tb-export --help' for more information.\n"},
+        {"-x job.dad", "tb-export: unknown option -x\nTry 'tb-export --help'"},
         {"job.dad -o", "option -o needs a value"},
         {"job.dad -f jpg", "'jpg' is not pdf, svg or png"},
         {"job.dad -o plan.txt", "cannot tell the format from 'plan.txt'"},
-        {"job.dad --scale 0", "not a scale from 0.01 to 100"},
+        {"job.dad --scale 0.0099", "not a scale from 0.01 to 100"},
+        {"job.dad --scale 100.01", "not a scale from 0.01 to 100"},
         {"job.dad --scale x", "not a scale from 0.01 to 100"},
+        {"job.dad --place 0", "not a placement from 1 to 9"},
         {"job.dad --place 10", "not a placement from 1 to 9"},
         {"job.dad --pages 1,,2", "not a list of page numbers"},
         {"job.dad --pages 1,2,3,4,5,6,7,8,9,10,11", "at most 10 pages"},
         {"job.dad --copies 0", "not a number of copies"},
-        {"job.dad --window 29x100", "not WxH in mm"},
+        {"job.dad --copies 1000", "not a number of copies"},
+        {"job.dad --window 29.9x100", "not WxH in mm"},
         {"job.dad --window 100", "not WxH in mm"},
-        {"job.dad --dpi 5", "not a resolution from 10 to 2400"},
+        {"job.dad --dpi 9", "not a resolution from 10 to 2400"},
+        {"job.dad --dpi 2401", "not a resolution from 10 to 2400"},
         {"job.dad --paper B5", "'B5' is not A4..A0"},
+        {"job.dad --paper 9.99x100", "is not A4..A0, LETTER, LEGAL or WxH"},
+        {"job.dad --paper 100x5000.01", "is not A4..A0, LETTER, LEGAL or WxH"},
+        {"job.dad --margin -0.01", "not a margin from 0 to 100 mm"},
+        {"job.dad --margin 100.01", "not a margin from 0 to 100 mm"},
         {"job.dad --rotate=yes", "option --rotate takes no value"},
         {"job.dad -o job.dad -f pdf", "would replace the plot file"},
+        {"missing.dad", "tb-export: missing.dad: No such file or directory\n"},
+        {"missing.txt -o x.pdf", "tb-export: missing.txt: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tb_export(c.options), 2) << c.options;
@@ -316,12 +432,21 @@ TEST_F(Documents, TheOptionsAreCheckedWithStatusTwo) {
                                                                              << read_file("export.err");
     }
     EXPECT_NE(read_file("job.dad").size(), 0u);
-    EXPECT_EQ(tb_export("--help"), 0);
-    EXPECT_EQ(read_file("export.out").rfind("Usage: tb-export [options] FILE\n", 0), 0u);
+    // The ends of every range are taken.
+    for (const char* options :
+         {"--scale 0.01", "--scale 100", "--place 1 --copies 999", "--place 9", "--window 30x30", "--paper 10x5000",
+          "--paper 210X297", "--margin 0", "--margin 100 --paper 5000x5000", "--pages 2 -f png --dpi 10",
+          "--pages 2 -f png --dpi 2400 --paper 10x200"}) {
+        EXPECT_EQ(tb_export(std::string("job.dad -o ok.pdf ") + options), 0) << options << read_file("export.err");
+        fs::remove("ok.pdf");
+    }
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(tb_export(help), 0);
+        EXPECT_EQ(read_file("export.out").rfind("Usage: tb-export [OPTION]... FILE\n", 0), 0u) << help;
+    }
+    EXPECT_NE(read_file("export.out").find("centred"), std::string::npos);
     EXPECT_EQ(tb_export("--version"), 0);
-    EXPECT_EQ(read_file("export.out").rfind("tb-export ", 0), 0u);
-    EXPECT_EQ(tb_export("missing.dad"), 2);
-    EXPECT_NE(read_file("export.err").find("missing.dad"), std::string::npos);
+    EXPECT_EQ(read_file("export.out"), "tb-export (TB-PLOT) " + std::string(kProjectVersion) + "\n");
     // A damaged plot file: the engine's message, and no document.
     write_file("cut.dad", read_file("job.dad").substr(0, 200));
     EXPECT_EQ(tb_export("cut.dad"), 2);
