@@ -190,6 +190,7 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     // names a file.
     const bool to_stdout = o.output == "-" || (o.output.empty() && o.input == "-");
 
+    ScratchDir::sweep_dead_exports();
     ScratchDir scratch;
     Input in{o.input, o.input};
     if (o.input == "-") {

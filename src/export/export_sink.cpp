@@ -54,7 +54,7 @@ int ExportSink::open(const std::string& name) {
     }
     if (later_page && renumber_first() != 0) return -1;
 
-    Page page{to_stdout_ ? "-" : name, nullptr};
+    Page page{to_stdout_ ? "standard output" : name, nullptr};
     if (!to_stdout_) {
         page.file = std::make_unique<ReplacementFile>();
         if (!page.file->create(name, kept_file_mode(name))) return fail("cannot open", name, errno);

@@ -81,7 +81,8 @@ pid_t pid_of(std::string_view name) {
 
 }  // namespace
 
-int ScratchDir::sweep_dead(const std::string& dir) {
+int ScratchDir::sweep_dead_exports() {
+    const std::string dir = temp_dir();
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
     int removed = 0;
@@ -101,7 +102,6 @@ int ScratchDir::sweep_dead(const std::string& dir) {
 bool ScratchDir::make(const std::function<void(const std::string&)>& problem) {
     if (made()) return true;
     const std::string tmp = temp_dir();
-    sweep_dead(tmp);
     std::string pattern = tmp + "/tb-export." + std::to_string(::getpid()) + ".XXXXXX";
     if (pattern.size() + 16 >= kMaxPath) {
         problem("cannot make a scratch directory in " + tmp + ": " + std::strerror(ENAMETOOLONG));

@@ -2,7 +2,7 @@
 // plot file converted on the way: tb-export.PID.XXXXXX. It is removed when
 // the export ends, on SIGINT, SIGTERM, SIGHUP and SIGPIPE (the signal then
 // ends the program as it would have), and by the next export when its
-// process is gone (killed outright).
+// process is gone (killed outright): every export sweeps them.
 #pragma once
 #include <functional>
 #include <string>
@@ -27,9 +27,9 @@ public:
     static constexpr const char* kInput = "input";     // standard input, copied
     static constexpr const char* kPlot = "plot.dad";  // the converted plot file
 
-    // Removes the directories tb-export.PID.* in DIR whose process PID no
-    // longer runs (owned by this user only). Returns how many.
-    static int sweep_dead(const std::string& dir);
+    // Removes the directories tb-export.PID.* in $TMPDIR whose process PID
+    // no longer runs (owned by this user only). Returns how many.
+    static int sweep_dead_exports();
 
 private:
     std::string path_;

@@ -1,7 +1,11 @@
 // Documents made by tb-export and by tb-plot's document plotter, read back
 // with readers of their own: pdfinfo, pdftoppm, rsvg-convert and libpng.
+#include <fcntl.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -368,7 +372,7 @@ TEST_F(Documents, TheConfigurationFileSetsPensFormatAndBackground) {
 }
 
 TEST_F(Documents, HostAndApsFilesAreConvertedOnTheWayAndNothingIsLeftBehind) {
-    ASSERT_EQ(status_of("cp " + kDist + "/demoplot.tbx . && " + kDist + "/bin2aps job >/dev/null"), 0);
+    ASSERT_EQ(status_of("cp " + kDist + "/demoplot.tbx . && " + kDist + "/bin2aps job >bin2aps.out"), 0);
     fs::remove("job.dad");
     // Scratch files would be made here, where they can be seen.
     ASSERT_EQ(tb_export("demoplot.tbx"), 0) << read_file("export.err");
@@ -376,7 +380,7 @@ TEST_F(Documents, HostAndApsFilesAreConvertedOnTheWayAndNothingIsLeftBehind) {
         << read_file("export.err");
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"job.txt", "demoplot.tbx", "job.aps", "demoplot.pdf", "job.png",
+    EXPECT_EQ(names, (std::set<std::string>{"job.txt", "demoplot.tbx", "job.aps", "demoplot.pdf", "job.png", "bin2aps.out",
                                             "export.out", "export.err"}));
     EXPECT_NE(pdf_info("demoplot.pdf").find("Pages:           2\n"), std::string::npos);
     expect_first_page(read_png("job.png"));
@@ -385,9 +389,13 @@ TEST_F(Documents, HostAndApsFilesAreConvertedOnTheWayAndNothingIsLeftBehind) {
 TEST_F(Documents, StandardOutputTakesTheDocument) {
     ASSERT_EQ(status_of(kDist + "/tb-export job.dad -o - >std.pdf 2>export.err"), 0) << read_file("export.err");
     EXPECT_NE(pdf_info("std.pdf").find("Pages:           2\n"), std::string::npos);
-    // A full disk is a failure, not a short document.
-    EXPECT_EQ(status_of(kDist + "/tb-export job.dad -o - >/dev/full 2>export.err"), 2);
-    EXPECT_NE(read_file("export.err").find("Error writing to output device"), std::string::npos)
+    // A write that fails is a failure, not a short document (files limited
+    // in size, the messages through a pipe).
+    ASSERT_EQ(status_of("{ sh -c \"trap '' XFSZ; ulimit -f 0; exec " + kDist +
+                        "/tb-export job.dad -o - >full.pdf\" 2>&1; echo $? >status.txt; } | cat >export.err"),
+              0);
+    EXPECT_EQ(read_file("status.txt"), "2\n");
+    EXPECT_NE(read_file("export.err").find("tb-export: cannot write standard output: File too large"), std::string::npos)
         << read_file("export.err");
 }
 
@@ -472,6 +480,268 @@ TEST_F(Documents, APlotterOfTheTableWritesItsPortFiles) {
     write_file("tb-plot.cfg", "1\n6 5 0\n");
     ASSERT_EQ(status_of(kDist + "/tb-plot job.dad </dev/null >plot.out 2>&1"), 0) << read_file("plot.out");
     EXPECT_NE(pdf_info("plot.pdf").find("Pages:           2\n"), std::string::npos);
+}
+
+// ---- faults a user meets --------------------------------------------
+
+// A 100 x 30 mm solid box in pen 5 at (100, 100) mm, at scale 1 in the top
+// left corner, with a line of pen 10 and one of pen 0.
+constexpr const char* kSolidBox =
+    "1000 23 0 0 0 0 1 100 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+    "17 1 1\n21 2 3000 2000\n"
+    "15 2 9 5\n7 4 1000 1000 2000 1300\n16 0\n"
+    "11 1 10\n1 4 100 1500 2900 1500\n"
+    "11 1 0\n1 4 100 1700 2900 1700\n"
+    "29 1 1\n";
+
+TEST_F(Documents, SolidFillsInkTheirAreaAndPensOutsideTheTableDrawAsTheEightPenPlotter) {
+    write_file("box.txt", kSolidBox);
+    ASSERT_EQ(status_of(kDist + "/dadtool asm box.txt box.dad"), 0);
+    ASSERT_EQ(tb_export("box.dad -o box.svg"), 0) << read_file("export.err");
+    expect_valid_svg("box.svg");
+    const std::string svg = read_file("box.svg");
+    // 40 units a mm: 100 x 30 mm within 0.05 mm (2 units) on every side.
+    const auto b = rect_bounds(svg, "f5");
+    EXPECT_NEAR(b[0], 4000, 2);
+    EXPECT_NEAR(b[1], 4000, 2);
+    EXPECT_NEAR(b[2], 8000, 2);
+    EXPECT_NEAR(b[3], 5200, 2);
+    EXPECT_EQ(svg.find("class=\"p5\""), std::string::npos) << "the fill is not stroked";
+    // Pen 10 as pen 2, pen 0 as pen 8, unless the configuration says more.
+    EXPECT_NE(svg.find(".p10{stroke:#dc141e;"), std::string::npos);
+    EXPECT_NE(svg.find(".p0{stroke:#82501e;"), std::string::npos);
+    EXPECT_NE(svg.find("<path class=\"p10\""), std::string::npos);
+    write_file("pens.cfg", "PEN 10 COLOUR #123456\nPEN 8 COLOUR #654321\n");
+    ASSERT_EQ(tb_export("box.dad --config pens.cfg -f svg -o pens.svg"), 0) << read_file("export.err");
+    EXPECT_NE(read_file("pens.svg").find(".p10{stroke:#123456;"), std::string::npos);
+    EXPECT_NE(read_file("pens.svg").find(".p0{stroke:#654321;"), std::string::npos);
+
+    // The picture: the box inked edge to edge at 10 pixels a mm, no more.
+    ASSERT_EQ(tb_export("box.dad -f png --dpi 254 -o box.png"), 0) << read_file("export.err");
+    const Image img = read_png("box.png");
+    const auto ink = img.bounds(kPen5);
+    EXPECT_NEAR(ink[0], 1000, 1);
+    EXPECT_NEAR(ink[1], 1000, 1);
+    EXPECT_NEAR(ink[2], 1999, 1);
+    EXPECT_NEAR(ink[3], 1299, 1);
+    EXPECT_EQ(img.count(1001, 1001, 1998, 1298, kPen5, true), 998 * 298);
+}
+
+TEST_F(Documents, TheScaleIsCarriedWholeAndASizedPaperKeepsItsSides) {
+    // The pen 2 box of page 1 is 800 plot units wide: at 40 units a mm,
+    // 3200 device units at scale 1.
+    const struct {
+        const char* scale;
+        long width;
+    } scales[] = {{"0.125", 400}, {"0.999", 3197}, {"1.0001", 3200}};
+    for (const auto& c : scales) {
+        ASSERT_EQ(tb_export(std::string("job.dad --pages 1 -o s.svg --scale ") + c.scale), 0);
+        const auto b = path_bounds(read_file("s.svg"), "p2");
+        EXPECT_NEAR(b[2] - b[0], c.width, 1) << c.scale;
+    }
+    const struct {
+        const char* options;
+        const char* size;
+    } papers[] = {
+        {"--paper 100x200", "283.465 x 566.929"},
+        {"--paper 200x100", "566.929 x 283.465"},
+        {"--paper 100x200 --landscape", "566.929 x 283.465"},
+        {"--paper 200x100 --portrait", "283.465 x 566.929"},
+        {"--paper A4 --portrait", "595.276 x 841.89"},
+    };
+    for (const auto& c : papers) {
+        ASSERT_EQ(tb_export(std::string("job.dad -o p.pdf ") + c.options), 0) << read_file("export.err");
+        EXPECT_NE(pdf_info("p.pdf").find(std::string("Page size:       ") + c.size + " pts"), std::string::npos)
+            << c.options << pdf_info("p.pdf");
+    }
+    write_file("tall.cfg", "PAPER 100 200\n");
+    ASSERT_EQ(tb_export("job.dad --config tall.cfg -o p.pdf"), 0) << read_file("export.err");
+    EXPECT_NE(pdf_info("p.pdf").find("Page size:       283.465 x 566.929 pts"), std::string::npos);
+}
+
+TEST_F(Documents, AnEmptyHeaderIsCentredAndTheMarginIsKeptBlank) {
+    // Page 2 of kJob is one line corner to corner of its 2000 x 1000 plot:
+    // fitted to A4 landscape it spans the width, 148.5 mm high.
+    std::string job = kJob;
+    job.replace(0, job.find('\n'), "1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    write_file("empty.txt", job);
+    ASSERT_EQ(status_of(kDist + "/dadtool asm empty.txt empty.dad"), 0);
+    ASSERT_EQ(tb_export("empty.dad --pages 2 -o c.svg"), 0) << read_file("export.err");
+    auto b = path_bounds(read_file("c.svg"), "p2");
+    EXPECT_NEAR(b[0], 0, 2);
+    EXPECT_NEAR(b[2], 11880, 2);
+    EXPECT_NEAR(b[1], 8400 - b[3], 2) << "centred: as far from the top as from the bottom";
+    EXPECT_GT(b[1], 1000);
+
+    // A margin of 10 mm on every side: the plot fitted inside it.
+    ASSERT_EQ(tb_export("empty.dad --pages 2 --margin 10 -o m.svg"), 0) << read_file("export.err");
+    b = path_bounds(read_file("m.svg"), "p2");
+    EXPECT_NEAR(b[0], 400, 2);
+    EXPECT_NEAR(b[2], 11880 - 400, 2);
+    write_file("margin.cfg", "MARGIN 10\n");
+    ASSERT_EQ(tb_export("empty.dad --pages 2 --config margin.cfg -o m.svg"), 0) << read_file("export.err");
+    EXPECT_NEAR(path_bounds(read_file("m.svg"), "p2")[0], 400, 2);
+    EXPECT_EQ(tb_export("empty.dad --margin 100 --paper 200x200 -o m.pdf"), 2);
+    EXPECT_NE(read_file("export.err").find("leaves less than 10 mm"), std::string::npos) << read_file("export.err");
+}
+
+TEST_F(Documents, AFailedExportLeavesTheEarlierDocumentsAsTheyWere) {
+    write_file("cut.dad", read_file("job.dad").substr(0, read_file("job.dad").size() - 30));  // page 2 cut
+    for (const char* name : {"cut.pdf", "cut.svg", "cut01.svg", "cut02.svg"}) write_file(name, "earlier\n");
+    EXPECT_EQ(tb_export("cut.dad"), 2);
+    EXPECT_EQ(tb_export("cut.dad -o cut.svg"), 2);
+    for (const char* name : {"cut.pdf", "cut.svg", "cut01.svg", "cut02.svg"}) EXPECT_EQ(read_file(name), "earlier\n") << name;
+
+    // A write that fails (files limited in size, the signal ignored): at
+    // once for a large document, only at the close for a small one.
+    std::string big = "1000 23 0 0 0 0 1 100 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n17 1 1\n21 2 2000 1000\n";
+    for (int i = 0; i < 30000; ++i)
+        big += "11 1 " + std::to_string(i % 8 + 1) + "\n1 4 " + std::to_string(i % 2000) + " 0 " +
+               std::to_string(1999 - i % 2000) + " 999\n";
+    big += "29 1 1\n";
+    write_file("big.txt", big);
+    ASSERT_EQ(status_of(kDist + "/dadtool asm big.txt big.dad"), 0);
+    for (const char* input : {"job.dad", "big.dad"}) {
+        SCOPED_TRACE(input);
+        write_file("out.pdf", "earlier\n");
+        // The messages through a pipe: a file would be limited too.
+        ASSERT_EQ(status_of("{ sh -c \"trap '' XFSZ; ulimit -f 0; exec " + kDist + "/tb-export " + input +
+                            " -o out.pdf\" 2>&1; echo $? >status.txt; } | cat >export.err"),
+                  0);
+        EXPECT_EQ(read_file("status.txt"), "2\n");
+        EXPECT_NE(read_file("export.err").find("tb-export: cannot write out.pdf: File too large"), std::string::npos)
+            << read_file("export.err");
+        EXPECT_EQ(read_file("out.pdf"), "earlier\n");
+    }
+
+    // Where the document cannot go, the path and the reason.
+    fs::create_directory("adir.pdf");
+    EXPECT_EQ(tb_export("job.dad -o adir.pdf"), 2);
+    EXPECT_NE(read_file("export.err").find("tb-export: cannot open adir.pdf: Is a directory"), std::string::npos)
+        << read_file("export.err");
+    EXPECT_EQ(tb_export("job.dad -o nodir/x.pdf"), 2);
+    EXPECT_NE(read_file("export.err").find("tb-export: cannot open nodir/x.pdf: No such file or directory"),
+              std::string::npos)
+        << read_file("export.err");
+    // A PNG page too large names the option that makes it smaller.
+    EXPECT_EQ(tb_export("job.dad -f png --dpi 254 --paper 10x2000.1 -o tall.png"), 2);
+    EXPECT_NE(read_file("export.err").find("100 x 20001 pixels is too large (20000 at most); lower the resolution "
+                                           "(--dpi)"),
+              std::string::npos)
+        << read_file("export.err");
+    ASSERT_EQ(tb_export("job.dad -f png --dpi 254 --paper 10x2000 --portrait --pages 2 -o tall.png"), 0)
+        << read_file("export.err");
+    EXPECT_EQ(read_png("tall.png").height, 20000);
+}
+
+TEST_F(Documents, StandardOutputADeviceOrAFifoTakeOnePageAndAreNeverRenamed) {
+    // Several pages that are a file each: refused, and nothing sent.
+    for (const char* format : {"svg", "png"}) {
+        EXPECT_EQ(status_of(kDist + "/tb-export job.dad -f " + format + " -o - >std.out 2>export.err"), 2) << format;
+        EXPECT_NE(read_file("export.err").find("standard output takes one page"), std::string::npos);
+        EXPECT_EQ(read_file("std.out"), "");
+    }
+    ASSERT_EQ(status_of(kDist + "/tb-export job.dad -f svg --pages 2 -o - >std.svg 2>export.err"), 0);
+    expect_valid_svg("std.svg");
+
+    ASSERT_EQ(status_of("mkfifo f.svg"), 0);
+    const std::string reader = "timeout 10 cat f.svg >got.svg & ";
+    ASSERT_EQ(status_of(reader + kDist + "/tb-export job.dad --pages 1 -o f.svg 2>export.err; s=$?; wait; exit $s"),
+              0)
+        << read_file("export.err");
+    expect_valid_svg("got.svg");
+    EXPECT_EQ(status_of(reader + kDist + "/tb-export job.dad -o f.svg 2>export.err; s=$?; wait; exit $s"), 2);
+    EXPECT_NE(read_file("export.err").find("f.svg takes one page"), std::string::npos) << read_file("export.err");
+    EXPECT_EQ(status_of("test -p f.svg"), 0);
+    EXPECT_FALSE(fs::exists("f01.svg"));
+    EXPECT_FALSE(fs::exists("f02.svg"));
+    EXPECT_EQ(read_file("got.svg"), "");
+}
+
+TEST_F(Documents, StandardInputAndFilesOfAnyNameAreToldByTheirContent) {
+    ASSERT_EQ(status_of(kDist + "/bin2aps job >bin2aps.out && cp job.aps aps.txt && cp job.dad dad.txt && cp " + kDist +
+                        "/demoplot.tbx host.txt"),
+              0);
+    for (const char* input : {"dad.txt", "aps.txt", "host.txt"}) {
+        ASSERT_EQ(tb_export(std::string(input) + " -o " + input + ".pdf"), 0) << input << read_file("export.err");
+        expect_sound_pdf(std::string(input) + ".pdf");
+    }
+    ASSERT_EQ(status_of(kDist + "/tb-export - <job.aps >in.pdf 2>export.err"), 0) << read_file("export.err");
+    EXPECT_NE(pdf_info("in.pdf").find("Pages:           2\n"), std::string::npos);
+    EXPECT_NE(pdf_info("in.pdf").find("Title:           standard input\n"), std::string::npos);
+    ASSERT_EQ(status_of("cat host.txt | " + kDist + "/tb-export - -o host.svg --pages 1 "
+                        "2>export.err"),
+              0)
+        << read_file("export.err");
+    expect_valid_svg("host.svg");
+    write_file("junk.txt", "nothing to plot\n");
+    EXPECT_EQ(status_of(kDist + "/tb-export - -o junk.pdf <junk.txt 2>export.err"), 2);
+    EXPECT_NE(read_file("export.err").find("standard input is not a plot file"), std::string::npos)
+        << read_file("export.err");
+    EXPECT_FALSE(fs::exists("junk.pdf"));
+}
+
+// tb-export reading standard input from the FIFO "in", its scratch
+// directory in tmp/, ended by SIGNAL once the directory is there: started
+// straight, so that no shell leaves a signal ignored.
+int killed_export(int signal) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("TMPDIR", (fs::current_path() / "tmp").c_str(), 1);
+        const int in = ::open("in", O_RDONLY);
+        const int null = ::open("export.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(null, 2);
+        const std::string program = kDist + "/tb-export";
+        ::execl(program.c_str(), program.c_str(), "-", "-o", "sig.pdf", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const int writer = ::open("in", O_WRONLY);
+    for (int i = 0; i < 200 && fs::is_empty("tmp"); ++i) ::usleep(20000);
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(writer);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST_F(Documents, TheScratchDirectoryGoesOnSignalsAndAfterAKill) {
+    fs::create_directory("tmp");
+    ASSERT_EQ(status_of("mkfifo in"), 0);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        EXPECT_EQ(killed_export(signal), signal) << "ended by the signal it got";
+        EXPECT_TRUE(fs::is_empty("tmp")) << signal;
+    }
+    EXPECT_EQ(killed_export(SIGKILL), SIGKILL);
+    ASSERT_FALSE(fs::is_empty("tmp"));
+    // The next export sweeps it: its process is gone.
+    ASSERT_EQ(status_of("TMPDIR=$PWD/tmp " + kDist + "/tb-export job.dad -o next.pdf 2>export.err"), 0);
+    EXPECT_TRUE(fs::is_empty("tmp"));
+    EXPECT_FALSE(fs::exists("sig.pdf"));
+}
+
+TEST_F(Documents, TbPlotNamesADocumentOrWorkFileItCannotWrite) {
+    write_file("tb-plot.cfg", "1\n6 5 0\n");
+    std::string job = read_file("job.txt");
+    job.replace(0, job.find('\n'), "1000 23 1 0 0 0 1 100 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    write_file("one.txt", job);
+    ASSERT_EQ(status_of(kDist + "/dadtool asm one.txt one.dad"), 0);
+    fs::create_directory("plot.pdf");
+    EXPECT_EQ(status_of(kDist + "/tb-plot one.dad </dev/null >plot.out 2>&1"), 2);
+    EXPECT_NE(read_file("plot.out").find("tb-plot: cannot open plot.pdf: Is a directory"), std::string::npos)
+        << read_file("plot.out");
+
+    // The raster plotter's work files in a directory that is gone.
+    fs::create_directory("cfg");
+    write_file("cfg/tb-plot.cfg", "1\n5 5 0\n");
+    ASSERT_EQ(status_of("cp " + kDist + "/tb-prpl.cfg cfg/ && mkdir gone"), 0);
+    EXPECT_EQ(status_of("cd gone && rmdir ../gone && PATH=$OLDPWD/cfg:$PATH " + kDist +
+                        "/tb-plot $OLDPWD/one.dad </dev/null >$OLDPWD/plot.out 2>&1"),
+              2);
+    EXPECT_NE(read_file("plot.out").find("tb-plot: cannot open the work file vector.dat in the current directory: "
+                                         "No such file or directory"),
+              std::string::npos)
+        << read_file("plot.out");
 }
 
 }  // namespace
