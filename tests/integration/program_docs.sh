@@ -20,8 +20,10 @@ for p in $programs; do
         "$(cond sh -c "grep -q '^Usage: $p' help.txt && grep -q '^Settings:' help.txt && grep -q '^Exit status:' help.txt")"
     status=0
     "$dist/$p" --version </dev/null >version.txt 2>err.txt || status=$?
-    check "$p --version prints '$p $version'" \
-        "$(cond [ $status -eq 0 -a ! -s err.txt -a "$(cat version.txt)" = "$p $version" ])"
+    # The GNU form, "NAME (TB-PLOT) VERSION", or the short one.
+    check "$p --version prints '$p (TB-PLOT) $version'" \
+        "$(cond [ $status -eq 0 -a ! -s err.txt -a \( "$(cat version.txt)" = "$p (TB-PLOT) $version" -o \
+            "$(cat version.txt)" = "$p $version" \) ])"
     check "$p has a man page in section 1" "$(cond [ -s "$dist/man/man1/$p.1" ])"
 done
 
