@@ -281,6 +281,36 @@ TEST_F(Documents, PdfHasAPagePerPlotPageOnThePaperAndEverythingWhereTheTransform
     EXPECT_EQ(second.count(0, 0, second.width - 1, second.height - 1, kPen3), 0);
 }
 
+TEST_F(Documents, APageOfMuchDrawingIsSplitIntoContentStreamsOfAboutAMebibyte) {
+    // 120,000 segments: about 1.5 MB of drawing on one page.
+    std::string big = "1000 23 0 0 0 0 1 100 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n17 1 1\n21 2 2000 1000\n";
+    for (int i = 0; i < 60000; ++i)
+        big += "1 6 " + std::to_string(i % 1999) + " " + std::to_string(i % 997) + " " + std::to_string(1999 - i % 1999) +
+               " " + std::to_string(999 - i % 997) + " " + std::to_string(i % 1999) + " 999\n";
+    big += "29 1 1\n";
+    write_file("big.txt", big);
+    ASSERT_EQ(status_of(kDist + "/dadtool asm big.txt big.dad"), 0);
+    ASSERT_EQ(tb_export("big.dad -o big.pdf"), 0) << read_file("export.err");
+    expect_sound_pdf("big.pdf");
+    // The page's streams in the uncompressed copy: between "stream" and
+    // "endstream", each at most a mebibyte and a line.
+    const std::string content = pdf_content("big.pdf");
+    std::vector<std::size_t> sizes;
+    for (std::size_t at = content.find("\nstream\n"); at != std::string::npos; at = content.find("\nstream\n", at + 1)) {
+        const std::size_t end = content.find("\nendstream", at);
+        if (end == std::string::npos) break;
+        sizes.push_back(end - at - 8);
+    }
+    ASSERT_GE(sizes.size(), 2u);
+    std::size_t total = 0;
+    for (std::size_t n : sizes) {
+        EXPECT_LE(n, (1u << 20) + 64);
+        total += n;
+    }
+    EXPECT_GT(total, 1500000u);
+    EXPECT_NE(pdf_info("big.pdf").find("Pages:           1\n"), std::string::npos);
+}
+
 TEST_F(Documents, SvgAndPngAreAFilePerPageNamedAfterTheOutput) {
     ASSERT_EQ(tb_export("job.dad -o plan.svg"), 0) << read_file("export.err");
     EXPECT_FALSE(fs::exists("plan.svg"));
@@ -343,6 +373,7 @@ TEST_F(Documents, LayoutOptionsChangeWhereAndHowOftenThePlotIsDrawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         ASSERT_EQ(tb_export(std::string("job.dad -o out.pdf ") + c.options), 0) << read_file("export.err");
+        expect_sound_pdf("out.pdf");
         const std::string info = pdf_info("out.pdf");
         EXPECT_NE(info.find(std::string("Pages:           ") + c.pages + "\n"), std::string::npos) << info;
         EXPECT_NE(info.find(std::string("Page size:       ") + c.size + " pts"), std::string::npos) << info;
@@ -358,6 +389,7 @@ TEST_F(Documents, TheConfigurationFileSetsPensFormatAndBackground) {
                "FORMAT SVG\nPEN 2 COLOUR #ff8000 WIDTH 1.0\nBACKGROUND #ffffe0\n"
                "PAPER A4\nORIENTATION LANDSCAPE\nEND\n");
     ASSERT_EQ(tb_export("job.dad --config doc.cfg -o cfg"), 0) << read_file("export.err");
+    expect_valid_svg("cfg01");
     const Image img = svg_page("cfg01");
     expect_first_page(img, Colour{255, 128, 0});
     EXPECT_TRUE(near(img.at(px(1950), px(1900)), Colour{255, 255, 224}, 2));
@@ -383,12 +415,14 @@ TEST_F(Documents, HostAndApsFilesAreConvertedOnTheWayAndNothingIsLeftBehind) {
     EXPECT_EQ(names, (std::set<std::string>{"job.txt", "demoplot.tbx", "job.aps", "demoplot.pdf", "job.png", "bin2aps.out",
                                             "export.out", "export.err"}));
     EXPECT_NE(pdf_info("demoplot.pdf").find("Pages:           2\n"), std::string::npos);
+    expect_sound_pdf("demoplot.pdf");
     expect_first_page(read_png("job.png"));
 }
 
 TEST_F(Documents, StandardOutputTakesTheDocument) {
     ASSERT_EQ(status_of(kDist + "/tb-export job.dad -o - >std.pdf 2>export.err"), 0) << read_file("export.err");
     EXPECT_NE(pdf_info("std.pdf").find("Pages:           2\n"), std::string::npos);
+    expect_sound_pdf("std.pdf");
     // A write that fails is a failure, not a short document (files limited
     // in size, the messages through a pipe).
     ASSERT_EQ(status_of("{ sh -c \"trap '' XFSZ; ulimit -f 0; exec " + kDist +
@@ -470,6 +504,9 @@ TEST_F(Documents, APlotterOfTheTableWritesItsPortFiles) {
     ASSERT_EQ(status_of(kDist + "/tb-vaze batch job.dad 1 </dev/null >vaze.out 2>&1"), 0) << read_file("vaze.out");
     ASSERT_TRUE(fs::exists("plot01.svg")) << read_file("vaze.out");
     ASSERT_TRUE(fs::exists("plot02.svg"));
+    expect_valid_svg("plot01.svg");
+    expect_valid_svg("plot02.svg");
+    EXPECT_NE(read_file("plot01.svg").find("<title>job.dad</title>"), std::string::npos);
     const Image second = svg_page("plot02.svg");
     EXPECT_GT(second.count(0, 0, second.width - 1, second.height - 1, kPen2), 500);
 
@@ -480,6 +517,8 @@ TEST_F(Documents, APlotterOfTheTableWritesItsPortFiles) {
     write_file("tb-plot.cfg", "1\n6 5 0\n");
     ASSERT_EQ(status_of(kDist + "/tb-plot job.dad </dev/null >plot.out 2>&1"), 0) << read_file("plot.out");
     EXPECT_NE(pdf_info("plot.pdf").find("Pages:           2\n"), std::string::npos);
+    EXPECT_NE(pdf_info("plot.pdf").find("Creator:         tb-plot 2"), std::string::npos);
+    expect_sound_pdf("plot.pdf");
 }
 
 // ---- faults a user meets --------------------------------------------

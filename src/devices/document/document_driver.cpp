@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 
 #include "common/exit_request.hpp"
 #include "common/path_search.hpp"
@@ -194,7 +195,11 @@ void DocumentDriver::begin_page() {
 void DocumentDriver::finish_page() {
     begin_page();  // an empty page is a page too
     flush_solid();
-    writer_->end_page();
+    try {
+        writer_->end_page();
+    } catch (const std::exception& e) {
+        fail(std::string(e.what()) + "\n");
+    }
     check_output();
     ++pages_done_;
     page_open_ = false;

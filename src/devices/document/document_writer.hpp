@@ -46,6 +46,8 @@ public:
     // The rectangle x0 <= x <= x1, y0 <= y <= y1 (device units, may be
     // fractional at its edges) filled in PEN's colour.
     virtual void fill_rect(double x0, double y0, double x1, double y1, int pen) = 0;
+    // Throws std::runtime_error when the page cannot be made (not for a
+    // failed write: DocumentBytes tells the caller of those).
     virtual void end_page() = 0;
     // The document's tail, after its last page.
     virtual void finish() = 0;

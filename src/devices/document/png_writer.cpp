@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "devices/document/document_writer.hpp"
@@ -81,11 +83,14 @@ public:
             const std::size_t n = static_cast<std::size_t>(width_) * 3;
             std::copy_n(rgb_.data() + static_cast<std::size_t>(y) * n, n, row);
         };
-        const auto write = [this](const uint8_t* p, std::size_t n) {
-            return out_(std::string_view(reinterpret_cast<const char*>(p), n));
+        bool written = true;
+        const auto write = [&](const uint8_t* p, std::size_t n) {
+            return written = out_(std::string_view(reinterpret_cast<const char*>(p), n));
         };
-        video::stream_rgb_png(rows, write);  // a failed write is the sink's to report
+        const char* error = video::stream_rgb_png(rows, write);
         rgb_ = {};
+        // A failed write is the sink's to report; anything else is ours.
+        if (error && written) throw std::runtime_error(std::string("cannot encode the PNG page: ") + error);
     }
 
     void finish() override {}
