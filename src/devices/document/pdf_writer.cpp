@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "devices/document/document_numbers.hpp"
 #include "devices/document/document_writer.hpp"
 
 namespace tb {
@@ -31,31 +32,8 @@ constexpr std::size_t kPathSegments = 4096;
 // Object numbers fixed at the start; pages and streams follow from 4.
 constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 
-void append_int(std::string& s, int64_t v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-// A number with at most four decimals, no trailing zeros.
-void append_real(std::string& s, double v) {
-    char buf[48];
-    int n = std::snprintf(buf, sizeof buf, "%.4f", v);
-    while (n > 0 && buf[n - 1] == '0') --n;
-    if (n > 0 && buf[n - 1] == '.') --n;
-    if (n == 2 && buf[0] == '-' && buf[1] == '0') {
-        buf[0] = '0';
-        n = 1;
-    }
-    s.append(buf, static_cast<std::size_t>(n));
-}
-
 void append_colour(std::string& s, const Rgb& c, const char* op) {
-    append_real(s, c.r / 255.0);
-    s += ' ';
-    append_real(s, c.g / 255.0);
-    s += ' ';
-    append_real(s, c.b / 255.0);
+    append_reals(s, {c.r / 255.0, c.g / 255.0, c.b / 255.0});
     s += ' ';
     s += op;
     s += '\n';
@@ -171,13 +149,7 @@ public:
     void fill_rect(double x0, double y0, double x1, double y1, int pen) override {
         stroke();
         use_fill(page_.colours[static_cast<std::size_t>(pen)]);
-        append_real(content_, x0);
-        content_ += ' ';
-        append_real(content_, y0);
-        content_ += ' ';
-        append_real(content_, x1 - x0);
-        content_ += ' ';
-        append_real(content_, y1 - y0);
+        append_reals(content_, {x0, y0, x1 - x0, y1 - y0});
         content_ += " re f\n";
         spill();
     }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "devices/document/document_numbers.hpp"
 #include "devices/document/document_writer.hpp"
 
 namespace tb {
@@ -12,20 +13,6 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::size_t kPathSegments = 4096;
-
-void append_int(std::string& s, int64_t v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-void append_real(std::string& s, double v) {
-    char buf[48];
-    int n = std::snprintf(buf, sizeof buf, "%.4f", v);
-    while (n > 0 && buf[n - 1] == '0') --n;
-    if (n > 0 && buf[n - 1] == '.') --n;
-    s.append(buf, static_cast<std::size_t>(n));
-}
 
 std::string hex_colour(const Rgb& c) {
     char buf[8];
