@@ -552,6 +552,7 @@ TEST_F(Documents, SolidFillsInkTheirAreaAndPensOutsideTheTableDrawAsTheEightPenP
     EXPECT_NE(svg.find("<path class=\"p10\""), std::string::npos);
     write_file("pens.cfg", "PEN 10 COLOUR #123456\nPEN 8 COLOUR #654321\n");
     ASSERT_EQ(tb_export("box.dad --config pens.cfg -f svg -o pens.svg"), 0) << read_file("export.err");
+    expect_valid_svg("pens.svg");
     EXPECT_NE(read_file("pens.svg").find(".p10{stroke:#123456;"), std::string::npos);
     EXPECT_NE(read_file("pens.svg").find(".p0{stroke:#654321;"), std::string::npos);
 
@@ -575,6 +576,7 @@ TEST_F(Documents, TheScaleIsCarriedWholeAndASizedPaperKeepsItsSides) {
     } scales[] = {{"0.125", 400}, {"0.999", 3197}, {"1.0001", 3200}};
     for (const auto& c : scales) {
         ASSERT_EQ(tb_export(std::string("job.dad --pages 1 -o s.svg --scale ") + c.scale), 0);
+        expect_valid_svg("s.svg");
         const auto b = path_bounds(read_file("s.svg"), "p2");
         EXPECT_NEAR(b[2] - b[0], c.width, 1) << c.scale;
     }
@@ -590,6 +592,7 @@ TEST_F(Documents, TheScaleIsCarriedWholeAndASizedPaperKeepsItsSides) {
     };
     for (const auto& c : papers) {
         ASSERT_EQ(tb_export(std::string("job.dad -o p.pdf ") + c.options), 0) << read_file("export.err");
+        expect_sound_pdf("p.pdf");
         EXPECT_NE(pdf_info("p.pdf").find(std::string("Page size:       ") + c.size + " pts"), std::string::npos)
             << c.options << pdf_info("p.pdf");
     }
@@ -606,6 +609,7 @@ TEST_F(Documents, AnEmptyHeaderIsCentredAndTheMarginIsKeptBlank) {
     write_file("empty.txt", job);
     ASSERT_EQ(status_of(kDist + "/dadtool asm empty.txt empty.dad"), 0);
     ASSERT_EQ(tb_export("empty.dad --pages 2 -o c.svg"), 0) << read_file("export.err");
+    expect_valid_svg("c.svg");
     auto b = path_bounds(read_file("c.svg"), "p2");
     EXPECT_NEAR(b[0], 0, 2);
     EXPECT_NEAR(b[2], 11880, 2);
