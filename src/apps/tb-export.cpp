@@ -2,6 +2,7 @@
 // command line, through the same engine as tb-plot with the document driver.
 // See `tb-export --help`.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,6 +73,13 @@ int main(int argc, char** argv) {
         case tb::exporter::ParsedCommandLine::Run: break;
     }
     put_own_directory_on_path();
+    // Every page file of an SVG or PNG document stays open until the whole
+    // plot is drawn and they are put in place together.
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     const int keys = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int screen[2] = {-1, -1};
