@@ -24,6 +24,8 @@ libdeflate-dev
 qpdf
 libxml2-utils
 w3c-sgml-lib
+libcairo2-dev
+libagg-dev
 plotutils
 groff
 man-db
