@@ -167,6 +167,7 @@ void install_driver(Engine& e) {
     e.dev.window_mode = j.window_mode;
     e.dev.windows_across = j.windows_across;
     e.dev.windows_down = j.windows_down;
+    e.dev.plot_file = e.plot_file_name;
     e.desc = DeviceDescription{};
     e.desc.solid_default = 0;
     e.desc.orientation = j.rotation == 1 ? 1 : 0;
