@@ -20,13 +20,20 @@ xvfb
 xdotool
 console-data
 hershey-fonts-data
+libdeflate-dev
+qpdf
+libxml2-utils
+w3c-sgml-lib
 libcairo2-dev
+libagg-dev
 plotutils
 groff
 man-db
 poppler-utils
 librsvg2-bin
 hyperfine
+dpkg-dev
+lintian
 "
 
 missing=""

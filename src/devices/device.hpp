@@ -49,6 +49,7 @@ struct DeviceSettings {
     int16_t rotation = 0;
     int16_t window_mode = 0;  // 0 none, 1 all windows, 2 one window
     int32_t windows_across = 0, windows_down = 0;  // window tiling
+    std::string plot_file;  // the plot file's name, for documents' titles
 };
 
 // Requests a driver makes at a page end.

@@ -69,6 +69,13 @@ std::string pen_page_text(int page, const PageStatistics& s) {
     return out;
 }
 
+double plot_share(uint64_t bytes_read, uint64_t file_size, uint64_t passes) {
+    constexpr double kMostBeforeTheEnd = 0.99;
+    const double total = static_cast<double>(file_size) * static_cast<double>(std::max<uint64_t>(passes, 1));
+    if (total <= 0) return 0.0;
+    return std::min(static_cast<double>(bytes_read) / total, kMostBeforeTheEnd);
+}
+
 std::string ProgressLine::text(uint64_t bytes, bool device, double share, double seconds) {
     share = std::clamp(share, 0.0, 1.0);
     std::string s = "tb-plot: ";

@@ -38,6 +38,12 @@ std::string pen_page_text(int page, const PageStatistics& s);
 // TABLE_PATH empty when no plotter table was read.
 std::vector<std::string> outcome_lines(const PlotOutputs& outputs, const std::string& table_path);
 
+// The share of a plot done for its progress line: BYTES_READ of the plot
+// file's records so far (a page is read once for each copy, the whole plot
+// once for each window) of FILE_SIZE read PASSES times. Below 1 until the
+// plot has ended, as the device may still be at work on the last page.
+double plot_share(uint64_t bytes_read, uint64_t file_size, uint64_t passes);
+
 // The progress line: bytes sent, share done, rate and time left, redrawn in
 // place at most a few times a second; shown while a serial or parallel port
 // is written, or once the plot has run 2 seconds.

@@ -72,11 +72,15 @@ std::string with_extension(std::string_view name, std::string_view ext) {
 
 bool read_host_line(std::FILE* f, std::string& line) {
     line.clear();
+    // One lock for the line, not one for each character: option blocks and
+    // host files run to millions of lines.
+    ::flockfile(f);
     int c = 0;
-    while (line.size() < kHostLineMax && (c = std::getc(f)) != EOF) {
+    while (line.size() < kHostLineMax && (c = getc_unlocked(f)) != EOF) {
         line.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
+    ::funlockfile(f);
     return !line.empty();
 }
 
@@ -112,20 +116,19 @@ std::optional<PlotSize> find_dad_plot_size(int fd) {
     return std::nullopt;
 }
 
+std::vector<std::string> plot_file_names(std::string_view typed_name) {
+    const std::string name(typed_name);
+    if (extension_of(typed_name).empty()) return {name + ".dad", name + ".tbx"};
+    return {name};
+}
+
 OpenStatus PlotFile::open(std::string_view typed_name) {
     close();
-    const std::string_view ext = extension_of(typed_name);
-    if (ext.empty()) {
-        const std::string dad = std::string(typed_name) + ".dad";
-        const std::string tbx = std::string(typed_name) + ".tbx";
-        if (dad.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
-        if (open_dad(dad) || open_host(tbx, false)) return OpenStatus::Opened;
-        return OpenStatus::NotFound;
-    }
-    if (typed_name.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
-    const std::string name(typed_name);
-    if (ext == ".dad") return open_dad(name) ? OpenStatus::Opened : OpenStatus::NotFound;
-    return open_host(name, false) ? OpenStatus::Opened : OpenStatus::NotFound;
+    const std::vector<std::string> names = plot_file_names(typed_name);
+    if (names.front().size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
+    for (const std::string& name : names)
+        if (extension_of(name) == ".dad" ? open_dad(name) : open_host(name, false)) return OpenStatus::Opened;
+    return OpenStatus::NotFound;
 }
 
 std::string link_file_name(std::string_view typed_name) {

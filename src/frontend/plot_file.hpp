@@ -23,6 +23,8 @@ std::string_view extension_of(std::string_view name);
 std::string with_extension(std::string_view name, std::string_view ext);
 // A link file's name: NAME, with ".tbx" appended when it has no extension.
 std::string link_file_name(std::string_view typed_name);
+// The names PlotFile::open tries for a typed name, in order.
+std::vector<std::string> plot_file_names(std::string_view typed_name);
 
 struct PlotSize {
     double width = 0.0, height = 0.0;  // mm

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "common/exit_request.hpp"
 #include "common/program_info.hpp"
@@ -36,7 +37,8 @@ namespace {
 using namespace tb::dad;
 
 int usage() {
-    std::fputs("usage: dadtool dump FILE.dad | dadtool asm IN.txt OUT.dad | dadtool stats FILE.dad [--device FILE]\n",
+    std::fputs("Usage: dadtool dump FILE.dad | dadtool asm IN.txt OUT.dad | dadtool stats FILE.dad [--device FILE]\n"
+               "Try 'dadtool --help' for more information.\n",
                stderr);
     return 2;
 }
@@ -196,11 +198,15 @@ output that cannot be written (OUT is then left as it was).
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return dump(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "asm") == 0) return assemble_file(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "stats") == 0) return stats(argv[2], "");
-    if (argc == 5 && std::strcmp(argv[1], "stats") == 0 && std::strcmp(argv[3], "--device") == 0)
-        return stats(argv[2], argv[4]);
-    return usage();
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    const std::vector<std::string>& args = cl.args;
+    const bool dumps = args.size() == 3 && args[1] == "dump";
+    const bool assembles = args.size() == 4 && args[1] == "asm";
+    const bool counts =
+        args.size() >= 3 && args[1] == "stats" && (args.size() == 3 || (args.size() == 5 && args[3] == "--device"));
+    if (!dumps && !assembles && !counts) return usage();
+    if (!tb::named_file_exists(kInfo, args[2], {args[2]})) return 2;
+    if (counts) return stats(args[2], args.size() == 5 ? args[4] : "");
+    return dumps ? dump(args[2].c_str()) : assemble_file(args[2].c_str(), args[3].c_str());
 }

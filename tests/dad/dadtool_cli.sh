@@ -12,7 +12,7 @@ for args in "" "dump" "asm a.txt" "frob x.dad" "dump a b"; do
     # shellcheck disable=SC2086
     dadtool $args >out.txt 2>err.txt
     [ $? -eq 2 ] || fail "usage '$args': status not 2"
-    grep -q '^usage: dadtool dump FILE.dad' err.txt || fail "usage '$args': no usage line"
+    grep -q '^Usage: dadtool dump FILE.dad' err.txt || fail "usage '$args': no usage line"
 done
 
 # Every kind of record, texts with quotes, backslashes, NUL and high bytes.

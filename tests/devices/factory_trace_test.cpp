@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "common/exit_request.hpp"
@@ -75,15 +76,24 @@ TEST(TraceDriver, LogsEveryCallInOrderAndForwardsIt) {
         d->draw_to(2147483647, -7);
         d->fill_box(1, 2, 3, 4);
         d->end_page(4);
+        EXPECT_FALSE(std::filesystem::exists("trace.log"));  // put in place when complete
         d->close_device();
-        EXPECT_THROW(d->end_page(3), ExitRequest);  // logged before it ends the program
+        EXPECT_EQ(read_file("trace.log"),
+                  "open_device\nset_scaling\nselect_pen 15\nmove_to -2147483648 7\ndraw_to 2147483647 -7\n"
+                  "fill_box 1 2 3 4\nend_page 4\nclose_device\n");
     }
     EXPECT_EQ(h.desc.scaling_done, 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "scale", "p15", "m-2147483648,7", "d2147483647,-7", "f10",
-                                               "e4", "close", "e3"}));
-    EXPECT_EQ(read_file("trace.log"),
-              "open_device\nset_scaling\nselect_pen 15\nmove_to -2147483648 7\ndraw_to 2147483647 -7\n"
-              "fill_box 1 2 3 4\nend_page 4\nclose_device\nend_page 3\n");
+                                               "e4", "close"}));
+    {
+        // A plot that ends before close_device keeps its trace, up to the call that ended it.
+        ScopedEnv env("TB_TRACE", "trace.log");
+        auto d = wrap_with_trace_if_asked(std::make_unique<RecordingDriver>(h.ctx(), calls), h.ctx());
+        d->open_device();
+        EXPECT_THROW(d->end_page(3), ExitRequest);
+        EXPECT_EQ(read_file("trace.log").substr(0, 12), "open_device\n");  // the earlier trace until then
+    }
+    EXPECT_EQ(read_file("trace.log"), "open_device\nend_page 3\n");
 
     ScopedEnv env("TB_TRACE", "no-such-dir/trace.log");
     EXPECT_THROW(wrap_with_trace_if_asked(std::make_unique<RecordingDriver>(h.ctx(), calls), h.ctx()), Error);

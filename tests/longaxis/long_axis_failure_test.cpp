@@ -8,6 +8,7 @@
 
 #include "common/exit_request.hpp"
 #include "long_axis_fixture.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -101,7 +102,9 @@ TEST_F(LongAxisFailureTest, AWorkFileThatCannotBeCreatedEndsThePlot) {
 
 // A work file that cannot grow: the plot ends rather than losing frames.
 TEST_F(LongAxisFailureTest, AWorkFileThatCannotBeWrittenEndsThePlot) {
-    ScopedEnv lpt("TB_LPT1", "/dev/null");  // the plotter's bytes are not limited
+    const test::DeviceNode null("null", test::kNullMinor);
+    if (!null) GTEST_SKIP() << "device nodes cannot be made here";
+    ScopedEnv lpt("TB_LPT1", null.path());  // the plotter's bytes are not limited
     write_file("tb-hpgl.cfg", kFrame1000);
     DriverHarness h(0, "k");
     std::fflush(nullptr);

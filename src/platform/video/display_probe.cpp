@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/video/sdl_library.hpp"
@@ -59,6 +60,14 @@ bool read_report(int fd, std::chrono::steady_clock::time_point deadline, std::st
 
 }  // namespace
 
+std::string wait_text(std::chrono::milliseconds wait) {
+    const long long ms = wait.count();
+    if (ms == 1000) return "1 second";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g seconds", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
 bool draws_nowhere(std::string_view name) { return name == "dummy" || name == "offscreen"; }
 
 bool display_answers(std::chrono::milliseconds timeout, std::string* why) {
@@ -86,8 +95,7 @@ bool display_answers(std::chrono::milliseconds timeout, std::string* why) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     if (!answered)
-        return fail("the display did not answer within " + std::to_string((timeout.count() + 999) / 1000) +
-                    " seconds");
+        return fail("the display did not answer within " + wait_text(timeout));
     if (report.empty()) return fail("the display could not be tried");
     const std::string detail = report.substr(1);
     if (report[0] != 'y') return fail(detail.empty() ? "SDL's video did not start" : detail);

@@ -368,9 +368,10 @@ void WindowMouse::set_position(int x, int y) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::string* error) {
+std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::chrono::milliseconds wait,
+                                                 std::string* error) {
     // Tried apart first: a display that never answers would hang this process.
-    if (!display_answers(kDisplayAnswerTime, error))
+    if (!display_answers(wait, error))
         return nullptr;
     const SdlLibrary* sdl = sdl_library(error);
     if (!sdl)
