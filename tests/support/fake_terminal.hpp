@@ -1,13 +1,15 @@
 // A terminal for tests, without a real one: a pseudo-terminal whose far side
 // the test holds. It plays a kind of terminal: answers the primary device
-// attributes (DA1), the kitty graphics query and the questions for the size
-// of the window and of a cell in pixels (CSI 14 t, CSI 16 t) as that
-// terminal would, or stays silent, or answers late; it
+// attributes (DA1), the kitty graphics query, the question for the largest
+// sixel picture (XTSMGRAPHICS) and those for the size of the window and of a
+// cell in pixels (CSI 14 t, CSI 16 t) as that terminal would, or stays
+// silent, or answers late; it
 // keeps what the program writes, picks the pictures out of it (sixel strings
 // and whole kitty transmissions, the latter as PNG bytes) and types keys.
 // Playing tmux, it takes tmux's passthrough apart and answers what is
 // wrapped as the terminal outside; what is not wrapped tmux answers itself
-// (DA1 without graphics, no size).
+// (DA1 without graphics, no size). A passthrough that does not hold whole
+// sequences is counted: tmux writes between two, which would cut a picture.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -37,6 +39,7 @@ public:
         int cols = 80, rows = 25;
         int xpixel = 0, ypixel = 0;          // what TIOCGWINSZ gives
         int answer_w = 0, answer_h = 0;      // the window in the CSI 14 t and 16 t answers; 0: none
+        int sixel_max_w = 0, sixel_max_h = 0;  // the XTSMGRAPHICS answer of a sixel terminal; 0: none
         bool tmux = false;
         std::chrono::milliseconds late_by{700};
     };
@@ -230,6 +233,7 @@ private:
                 }
                 if (!whole) return;
                 s.at = j + 2;
+                if (!whole_sequences(inner)) ++cut_passthroughs_;
                 outer_.buf += inner;
                 scan(outer_, true);
             } else if (intro == 'P' || intro == '_') {
@@ -241,6 +245,33 @@ private:
                 s.at += 2;
             }
         }
+    }
+
+    // True when B ends no sequence short: each CSI has its final byte and
+    // each string sequence its ST.
+    static bool whole_sequences(const std::string& b) {
+        for (std::size_t at = 0; at < b.size();) {
+            if (b[at] != '\x1b') {
+                ++at;
+                continue;
+            }
+            if (at + 1 >= b.size()) return false;
+            std::size_t end;
+            if (b[at + 1] == '[') {
+                end = at + 2;
+                while (end < b.size() && (b[end] < 0x40 || b[end] > 0x7E)) ++end;
+                if (end >= b.size()) return false;
+                ++end;
+            } else if (b[at + 1] == 'P' || b[at + 1] == '_') {
+                end = b.find("\x1b\\", at + 2);
+                if (end == std::string::npos) return false;
+                end += 2;
+            } else {
+                end = at + 2;
+            }
+            at = end;
+        }
+        return true;
     }
 
     void csi(const std::string& params, char final, bool outer) {
@@ -257,6 +288,10 @@ private:
                 case Plays::late: answer("\x1b[?62;4;22c"); break;
                 case Plays::silent: break;
             }
+        } else if (final == 'S' && params == "?2;1;0" && outer) {
+            if (options_.plays == Plays::sixel && options_.sixel_max_w > 0)
+                answer("\x1b[?2;0;" + std::to_string(options_.sixel_max_w) + ";" +
+                       std::to_string(options_.sixel_max_h) + "S");
         } else if (final == 't' && options_.answer_w > 0 && options_.plays != Plays::silent && outer) {
             if (params == "14")
                 answer("\x1b[4;" + std::to_string(options_.answer_h) + ";" + std::to_string(options_.answer_w) + "t");
@@ -295,6 +330,7 @@ private:
 
 public:
     bool oversized_chunks() const { return oversized_chunks_; }
+    int cut_passthroughs() const { return cut_passthroughs_; }
 
     static std::string from_base64(std::string_view text) {
         auto value = [](char c) -> int {
@@ -333,6 +369,7 @@ private:
     std::vector<Picture> pictures_;
     std::string kitty_data_;
     bool oversized_chunks_ = false;
+    int cut_passthroughs_ = 0;
     int questions_ = 0;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
 };

@@ -158,6 +158,7 @@ TEST(TerminalAnswers, ReadAsTheTerminalSaidThem) {
         bool attributes, sixel, kitty;
         int w, h;
         int cell_w = 0, cell_h = 0;
+        int max_w = 0, max_h = 0;
     };
     for (const Case& c : {
              Case{"\x1b[?62;4;6;22c", true, true, false, 0, 0},
@@ -170,6 +171,9 @@ TEST(TerminalAnswers, ReadAsTheTerminalSaidThem) {
              Case{"\x1b[4;600;800t", false, false, false, 800, 600},
              Case{"\x1b[6;20;10t\x1b[?62c", true, false, false, 0, 0, 10, 20},
              Case{"\x1b[?62;4", false, false, false, 0, 0},  // not whole yet
+             // The largest sixel picture; a failure, and the colours, are no size.
+             Case{"\x1b[?2;0;1000;1000S\x1b[?63;1;4c", true, true, false, 0, 0, 0, 0, 1000, 1000},
+             Case{"\x1b[?2;3;0S\x1b[?1;0;1024S\x1b[?63;4c", true, true, false, 0, 0},
          }) {
         SCOPED_TRACE(c.bytes + 1);
         const TerminalAnswers a = parse_answers(c.bytes);
@@ -180,6 +184,8 @@ TEST(TerminalAnswers, ReadAsTheTerminalSaidThem) {
         EXPECT_EQ(a.height_px, c.h);
         EXPECT_EQ(a.cell_w, c.cell_w);
         EXPECT_EQ(a.cell_h, c.cell_h);
+        EXPECT_EQ(a.sixel_max_w, c.max_w);
+        EXPECT_EQ(a.sixel_max_h, c.max_h);
     }
 }
 
@@ -187,6 +193,7 @@ TEST(TerminalPlace, WholeFactorThatFitsCentredAboveTheLastRow) {
     struct Case {
         TerminalGeometry t;
         PicturePlace want;
+        PictureLimit limit{};
     };
     for (const Case& c : {
              Case{{80, 25, 0, 0}, {1, 0, 0}},                // pixels unknown
@@ -194,8 +201,11 @@ TEST(TerminalPlace, WholeFactorThatFitsCentredAboveTheLastRow) {
              Case{{80, 25, 1600, 1200}, {2, 8, 2}},          // 20 x 48 cells: 1280 x 960 is 64 x 20 cells
              Case{{200, 60, 2000, 1200}, {2, 36, 5}},        // 10 x 20: the height decides
              Case{{100, 25, 2000, 975}, {1, 34, 5}},         // 960 rows do not fit above the last one
+             Case{{80, 25, 1600, 1200}, {1, 24, 7}, kSixelLimit},  // 1280 x 960 is more than 1000 x 1000
+             Case{{80, 25, 1600, 1200}, {2, 8, 2}, {1300, 1000}},
+             Case{{80, 25, 1600, 1200}, {1, 24, 7}, {600, 400}},   // smaller than the picture: as it is
          }) {
-        EXPECT_EQ(place_picture(640, 480, c.t), c.want) << c.t.cols << "x" << c.t.rows << " " << c.t.width_px;
+        EXPECT_EQ(place_picture(640, 480, c.t, c.limit), c.want) << c.t.cols << "x" << c.t.rows << " " << c.t.width_px;
     }
 }
 
@@ -207,14 +217,20 @@ TEST(TerminalProbe, AnswersSilenceAndLateness) {
         bool tmux;
         bool sixel, kitty;
         int w, cell_w;
+        int max_w = 0;
     };
     // Inside tmux the cell's size is asked of the terminal outside.
-    for (const Case& c : {Case{Plays::sixel, false, true, false, 1600, 0}, Case{Plays::kitty, false, false, true, 1600, 0},
+    for (const Case& c : {Case{Plays::sixel, false, true, false, 1600, 0, 1280}, Case{Plays::kitty, false, false, true, 1600, 0},
                           Case{Plays::plain, false, false, false, 1600, 0}, Case{Plays::silent, false, false, false, 0, 0},
-                          Case{Plays::late, false, false, false, 0, 0}, Case{Plays::sixel, true, true, false, 0, 20},
+                          Case{Plays::late, false, false, false, 0, 0}, Case{Plays::sixel, true, true, false, 0, 20, 1280},
                           Case{Plays::kitty, true, false, true, 0, 20}}) {
         SCOPED_TRACE(static_cast<int>(c.plays) * 10 + c.tmux);
-        tb::test::FakeTerminal term({.plays = c.plays, .answer_w = 1600, .answer_h = 1200, .tmux = c.tmux});
+        tb::test::FakeTerminal term({.plays = c.plays,
+                                     .answer_w = 1600,
+                                     .answer_h = 1200,
+                                     .sixel_max_w = 1280,
+                                     .sixel_max_h = 1024,
+                                     .tmux = c.tmux});
         TerminalAnswers a;
         std::chrono::steady_clock::duration took{};
         std::thread asker([&] {
@@ -228,7 +244,9 @@ TEST(TerminalProbe, AnswersSilenceAndLateness) {
         EXPECT_EQ(a.kitty, c.kitty);
         EXPECT_EQ(a.width_px, c.w);
         EXPECT_EQ(a.cell_w, c.cell_w);
+        EXPECT_EQ(a.sixel_max_w, c.max_w);
         EXPECT_EQ(term.questions(), 1);
+        EXPECT_EQ(term.cut_passthroughs(), 0);
         if (c.plays == Plays::silent || c.plays == Plays::late)
             EXPECT_GE(took, kAnswerTime);
         else

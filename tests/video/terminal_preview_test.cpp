@@ -155,16 +155,28 @@ protected:
 };
 
 // xterm with sixel, 80 x 25 cells of 20 x 48 pixels: each page at twice its
-// size, placed in the middle above the last row.
+// size, placed in the middle above the last row, when the terminal shows
+// sixel pictures that large; at its own size when it shows no more than
+// 1000 x 1000 (xterm's default), or does not say.
 TEST_F(TerminalPreview, SixelTerminalShowsEachPageAsThePngPresenterDoes) {
-    FakeTerminal term({.plays = Plays::sixel, .xpixel = 1600, .ypixel = 1200});
-    show_both_pages(term, "auto");
-    EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), scaled(png_picture("\\r\\r", 1), 2)));
-    EXPECT_TRUE(same_within_percent(sixel_picture(term, 2), scaled(png_picture("\\r\\r", 2), 2)));
-    EXPECT_NE(term.output().find("\x1b[?1049h"), std::string::npos);
-    EXPECT_NE(term.output().find("\x1b[3;9H\x1bP"), std::string::npos);
-    EXPECT_EQ(term.questions(), 1);
-    EXPECT_TRUE(pngs_written().empty());
+    struct Case {
+        int max_w, max_h;
+        int scale;
+        const char* place;
+    };
+    for (const Case c : {Case{1600, 1200, 2, "\x1b[3;9H\x1bP"}, Case{1000, 1000, 1, "\x1b[8;25H\x1bP"},
+                         Case{0, 0, 1, "\x1b[8;25H\x1bP"}}) {
+        SCOPED_TRACE(c.max_w);
+        FakeTerminal term(
+            {.plays = Plays::sixel, .xpixel = 1600, .ypixel = 1200, .sixel_max_w = c.max_w, .sixel_max_h = c.max_h});
+        show_both_pages(term, "auto");
+        EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), scaled(png_picture("\\r\\r", 1), c.scale)));
+        EXPECT_TRUE(same_within_percent(sixel_picture(term, 2), scaled(png_picture("\\r\\r", 2), c.scale)));
+        EXPECT_NE(term.output().find("\x1b[?1049h"), std::string::npos);
+        EXPECT_NE(term.output().find(c.place), std::string::npos);
+        EXPECT_EQ(term.questions(), 1);
+        EXPECT_TRUE(pngs_written().empty());
+    }
 }
 
 // kitty, its pixel size only from its answer to CSI 14 t: PNG in chunks.
@@ -265,15 +277,27 @@ TEST_F(TerminalPreview, EscapeAbortsAndSignalsGiveTheTerminalBack) {
     }
 }
 
-// Inside tmux the pictures go through its passthrough; a mode can be forced
-// on a terminal that does not say it has it.
+// Inside tmux the pictures go through its passthrough, each sequence whole
+// in one; a mode can be forced on a terminal that does not say it has it.
 TEST_F(TerminalPreview, TmuxPassthroughAndAForcedMode) {
     {
-        FakeTerminal term({.plays = Plays::sixel, .answer_w = 1600, .answer_h = 1200, .tmux = true});
+        FakeTerminal term({.plays = Plays::sixel,
+                           .answer_w = 1600,
+                           .answer_h = 1200,
+                           .sixel_max_w = 1600,
+                           .sixel_max_h = 1200,
+                           .tmux = true});
         show_both_pages(term, "auto", {"TMUX=/tmp/tmux-1000/default,1,0"});
         // The cell's size from outside: 20 x 48 pixels, so twice as large.
         EXPECT_TRUE(same_within_percent(sixel_picture(term, 1), scaled(png_picture("\\r\\r", 1), 2)));
         EXPECT_NE(term.output().find("\x1bPtmux;\x1b\x1bP"), std::string::npos);
+        EXPECT_EQ(term.cut_passthroughs(), 0);
+    }
+    {
+        FakeTerminal term({.plays = Plays::kitty, .answer_w = 1600, .answer_h = 1200, .tmux = true});
+        show_both_pages(term, "auto", {"TMUX=/tmp/tmux-1000/default,1,0"});
+        EXPECT_EQ(kitty_picture(term, 2), scaled(png_picture("\\r\\r", 2), 2));
+        EXPECT_EQ(term.cut_passthroughs(), 0);
     }
     FakeTerminal term({.plays = Plays::plain, .xpixel = 640, .ypixel = 500});
     show_both_pages(term, "kitty");
@@ -301,7 +325,7 @@ TEST_F(TerminalPreview, AWindowFirstThenTheTerminal) {
 // A window made larger while a page waits: the page comes again at the new
 // scale, without a key.
 TEST_F(TerminalPreview, AResizedTerminalGetsThePictureAnew) {
-    FakeTerminal term({.plays = Plays::sixel, .xpixel = 640, .ypixel = 500});
+    FakeTerminal term({.plays = Plays::sixel, .xpixel = 640, .ypixel = 500, .sixel_max_w = 2000, .sixel_max_h = 2000});
     start(term, "auto");
     ASSERT_TRUE(term.wait_for_pictures(1));
     term.resize(80, 25, 1600, 1200);

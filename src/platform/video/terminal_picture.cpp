@@ -208,19 +208,22 @@ std::string kitty_delete(int id) {
     return out + "\x1b\\";
 }
 
-std::string tmux_passthrough(std::string_view escape_sequence) {
+std::string tmux_passthrough(std::string_view escape_sequences) {
     std::string out;
-    out.reserve(escape_sequence.size() * 2 + 64);
+    out.reserve(escape_sequences.size() * 2 + 64);
     size_t at = 0;
-    while (at < escape_sequence.size()) {
-        const size_t n = std::min(kitty::kChunk, escape_sequence.size() - at);
+    while (at < escape_sequences.size()) {
+        // One passthrough for each whole sequence (ended by ST), never a piece
+        // of one: tmux may write to the terminal between two passthroughs.
+        const size_t st = escape_sequences.find("\x1b\\", at + 1);
+        const size_t end = st == std::string_view::npos ? escape_sequences.size() : st + 2;
         out += "\x1bPtmux;";
-        for (const char c : escape_sequence.substr(at, n)) {
+        for (const char c : escape_sequences.substr(at, end - at)) {
             if (c == '\x1b') out += '\x1b';
             out += c;
         }
         out += "\x1b\\";
-        at += n;
+        at = end;
     }
     return out;
 }

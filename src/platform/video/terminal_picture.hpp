@@ -42,9 +42,10 @@ std::string kitty_transmit(std::string_view png, int id = kitty::kImageId);
 // Deletes image ID and its picture (and frees its data).
 std::string kitty_delete(int id = kitty::kImageId);
 
-// ESCAPE_SEQUENCE wrapped for tmux's passthrough: ESC P tmux ; with every ESC
-// doubled, then ESC \. Long strings go in pieces of about kChunk bytes, which
-// the outer terminal sees joined.
-std::string tmux_passthrough(std::string_view escape_sequence);
+// ESCAPE_SEQUENCES wrapped for tmux's passthrough: each sequence (a string
+// sequence up to its ST, or what is left) as ESC P tmux ; with every ESC
+// doubled, then ESC \. A sequence is never cut: tmux may write its own bytes
+// between two passthroughs, which would end a picture cut in two.
+std::string tmux_passthrough(std::string_view escape_sequences);
 
 }  // namespace tb::video

@@ -36,14 +36,17 @@ bool window_size(int fd, TerminalGeometry& g) {
 
 }  // namespace
 
-PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry& t) {
+PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry& t, PictureLimit limit) {
     if (t.cols <= 0 || t.rows <= 0 || t.width_px <= 0 || t.height_px <= 0 || picture_w <= 0 || picture_h <= 0)
         return {};
     const int cell_w = std::max(1, t.width_px / t.cols);
     const int cell_h = std::max(1, t.height_px / t.rows);
     const int usable_h = t.height_px - cell_h;
     PicturePlace p;
-    p.scale = std::max(1, std::min(t.width_px / picture_w, usable_h / picture_h));
+    int fits = std::min(t.width_px / picture_w, usable_h / picture_h);
+    if (limit.width > 0 && limit.height > 0)
+        fits = std::min({fits, limit.width / picture_w, limit.height / picture_h});
+    p.scale = std::max(1, fits);
     const int cols = (picture_w * p.scale + cell_w - 1) / cell_w;
     const int rows = (picture_h * p.scale + cell_h - 1) / cell_h;
     p.col = std::max(0, (t.cols - cols) / 2);
@@ -54,6 +57,8 @@ PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry&
 TerminalPicturePresenter::TerminalPicturePresenter(ScreenChoice protocol, TerminalLink link, KeySource* keys,
                                                    PictureShape shape, const TerminalAnswers& probed)
     : protocol_(protocol), link_(link), keys_(keys), shape_(shape), cell_w_(probed.cell_w), cell_h_(probed.cell_h) {
+    if (protocol_ == ScreenChoice::sixel)
+        limit_ = probed.sixel_max_w > 0 ? PictureLimit{probed.sixel_max_w, probed.sixel_max_h} : kSixelLimit;
     TerminalGeometry g;
     if ((cell_w_ <= 0 || cell_h_ <= 0) && probed.width_px > 0 && probed.height_px > 0 && window_size(link_.out_fd, g)) {
         cell_w_ = probed.width_px / g.cols;
@@ -105,7 +110,7 @@ void TerminalPicturePresenter::show() {
     if (terminal::take_resumed()) on_screen_.reset();  // the screen came back empty
     IndexedImage picture = terminal_picture(*shown_, shape_, 1);
     const TerminalGeometry terminal = geometry();
-    const PicturePlace place = place_picture(picture.width, picture.height, terminal);
+    const PicturePlace place = place_picture(picture.width, picture.height, terminal, limit_);
     on_screen_geometry_ = terminal;
     if (on_screen_ && place == on_screen_place_ && *on_screen_ == picture) return;
 
@@ -168,7 +173,7 @@ std::unique_ptr<Presenter> open_terminal_presenter(ScreenChoice choice, const Te
     const bool pixels_known = window_size(link.out_fd, g) && g.width_px > 0 && g.height_px > 0;
     TerminalAnswers answers;
     if (can_ask && (choice == ScreenChoice::automatic || !pixels_known))
-        answers = probe_terminal(link.in_fd, link.out_fd, choice == ScreenChoice::automatic, !pixels_known, link.tmux);
+        answers = probe_terminal(link.in_fd, link.out_fd, choice != ScreenChoice::kitty, !pixels_known, link.tmux);
     if (choice == ScreenChoice::automatic) {
         if (answers.kitty)
             choice = ScreenChoice::kitty;

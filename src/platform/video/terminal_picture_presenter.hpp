@@ -38,21 +38,32 @@ struct TerminalGeometry {
     friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
 };
 
+// The largest picture a terminal shows (0: no limit). A sixel terminal that
+// does not say is taken to show kSixelLimit, xterm's own limit, since xterm
+// draws nothing at all of a larger picture.
+struct PictureLimit {
+    int width = 0, height = 0;
+};
+inline constexpr PictureLimit kSixelLimit{1000, 1000};
+
 // Where a picture goes: its whole scale factor and its top left cell
 // (0-based). The last row stays free, so that the cursor after a picture
-// never makes the terminal scroll. Unknown pixels: scale 1 at the top left.
+// never makes the terminal scroll. The scale keeps within LIMIT as far as
+// scale 1 does. Unknown pixels: scale 1 at the top left.
 struct PicturePlace {
     int scale = 1;
     int col = 0, row = 0;
     friend bool operator==(const PicturePlace&, const PicturePlace&) = default;
 };
-PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry& terminal);
+PicturePlace place_picture(int picture_w, int picture_h, const TerminalGeometry& terminal,
+                           PictureLimit limit = {});
 
 class TerminalPicturePresenter final : public Presenter {
 public:
     // PROTOCOL: ScreenChoice::sixel or ScreenChoice::kitty. PROBED: what a
     // probe found of the terminal's size, used while TIOCGWINSZ gives no
-    // pixels. keys may be null: every wait then gives Enter.
+    // pixels, and of its largest sixel picture. keys may be null: every wait
+    // then gives Enter.
     TerminalPicturePresenter(ScreenChoice protocol, TerminalLink link, KeySource* keys, PictureShape shape,
                              const TerminalAnswers& probed = {});
     ~TerminalPicturePresenter() override;
@@ -81,6 +92,7 @@ private:
     KeySource* keys_;
     PictureShape shape_;
     int cell_w_ = 0, cell_h_ = 0;  // from the probe: pixels of a cell
+    PictureLimit limit_;
     const Framebuffer* shown_ = nullptr;
     bool active_ = false;
     std::optional<IndexedImage> on_screen_;  // at scale 1

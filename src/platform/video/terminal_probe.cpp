@@ -17,6 +17,7 @@ namespace {
 constexpr char kEsc = '\x1b';
 // A 1 x 1 RGB image that the terminal checks and does not keep (a=q).
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kSixelLimitQuery = "\x1b[?2;1;0S";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kSizeQuery = "\x1b[14t";
 constexpr std::string_view kCellQuery = "\x1b[16t";
@@ -74,6 +75,13 @@ TerminalAnswers parse_answers(std::string_view bytes) {
                 if (list[k] == 4) a.sixel = true;
             return a;
         }
+        if (final == 'S' && params.starts_with("?")) {  // ? 2 ; status ; width ; height
+            const std::vector<int> list = parameters(params.substr(1));
+            if (list.size() == 4 && list[0] == 2 && list[1] == 0 && list[2] > 0 && list[3] > 0) {
+                a.sixel_max_w = list[2];
+                a.sixel_max_h = list[3];
+            }
+        }
         if (final == 't') {
             const std::vector<int> list = parameters(params);
             if (list.size() == 3 && list[0] == 4 && list[1] > 0 && list[2] > 0) {
@@ -92,7 +100,7 @@ TerminalAnswers parse_answers(std::string_view bytes) {
 std::string terminal_questions(bool graphics, bool size, bool tmux) {
     auto through = [tmux](std::string_view q) { return tmux ? tmux_passthrough(q) : std::string(q); };
     std::string out;
-    if (graphics) out += through(kKittyQuery);
+    if (graphics) out += through(kKittyQuery) + through(kSixelLimitQuery);
     if (size) out += tmux ? tmux_passthrough(kCellQuery) : std::string(kSizeQuery);
     out += through(kAttributesQuery);
     return out;

@@ -1,8 +1,10 @@
 // Asking the user's terminal what pictures it can show and how large it is.
 //
 // One round of questions, each answered (or not) in order: the kitty
-// graphics query (a tiny image that is only checked, not kept), the window's
-// size in pixels (CSI 14 t) and the primary device attributes (DA1, CSI c),
+// graphics query (a tiny image that is only checked, not kept), the largest
+// sixel picture the terminal shows (XTSMGRAPHICS, CSI ? 2 ; 1 ; 0 S; xterm
+// shows nothing of a larger one), the window's size in pixels (CSI 14 t)
+// and the primary device attributes (DA1, CSI c),
 // which every terminal answers and which therefore ends the round. A kitty
 // answer that comes before DA1's means the kitty protocol; attribute 4 in
 // DA1's answer means sixel. What does not come within kAnswerTime counts as
@@ -29,13 +31,16 @@ struct TerminalAnswers {
     int height_px = 0;
     int cell_w = 0;           // a character cell in pixels; 0 unknown
     int cell_h = 0;
+    int sixel_max_w = 0;      // the largest sixel picture; 0 unknown
+    int sixel_max_h = 0;
 };
 
 // The answers in BYTES, as far as DA1's answer; other bytes (keys typed
 // meanwhile) are passed over.
 TerminalAnswers parse_answers(std::string_view bytes);
 
-// The questions: the kitty query when GRAPHICS, the size when SIZE, DA1.
+// The questions: the kitty query and the sixel limit when GRAPHICS, the size
+// when SIZE, DA1.
 std::string terminal_questions(bool graphics, bool size, bool tmux);
 
 // True when a picture may be asked about on IN and OUT: both are terminals
