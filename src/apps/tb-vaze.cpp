@@ -38,14 +38,14 @@ spool header.
 
 namespace {
 
-// A batch or link file that is not there, or is no regular file, is said
-// on standard error too; the mode then fails with its own message and status.
+// A batch or link file that is not there is said on standard error too;
+// the mode then fails with its own message and status.
 void check_named_file(const std::vector<std::string>& args) {
     using tb::frontend::Mode;
     if (args.size() < 3) return;
     const Mode mode = tb::frontend::mode_of(args);
-    if (mode == Mode::Batch) tb::named_file_readable(kInfo, args[2], tb::frontend::plot_file_names(args[2]));
-    if (mode == Mode::Link) tb::named_file_readable(kInfo, args[2], {tb::frontend::link_file_name(args[2])});
+    if (mode == Mode::Batch) tb::named_file_exists(kInfo, args[2], tb::frontend::plot_file_names(args[2]));
+    if (mode == Mode::Link) tb::named_file_exists(kInfo, args[2], {tb::frontend::link_file_name(args[2])});
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ zavi2dad|nothere.tbx out.dad|
 CASES
 
 # A named plot file that is a FIFO or a directory: refused at once with
-# status 2, the reason on standard error, the program's own message kept.
+# status 2 and the reason on standard error.
 mkfifo fifo.dad fifo.tbx
 mkdir dir.dad dir.tbx
 printf '1\n0 -1 0\n' >tb-plot.cfg
@@ -76,9 +76,9 @@ done <<'CASES'
 tb-plot|fifo.dad|fifo.dad|not a regular file (a FIFO)
 tb-plot|dir|dir|Is a directory
 tb-plot|fifo.tbx|fifo.tbx|not a regular file (a FIFO)
-tb-vaze|batch fifo 1|fifo|not a regular file (a FIFO)
+tb-vaze|batch fifo 1|fifo.dad|not a regular file (a FIFO)
 tb-vaze|batch dir.tbx 1|dir.tbx|Is a directory
-tb-vaze|tbxlink fifo|fifo|not a regular file (a FIFO)
+tb-vaze|tbxlink fifo|fifo.tbx|not a regular file (a FIFO)
 tb-vaze|tbxlink dir.tbx|dir.tbx|Is a directory
 CASES
 rm -r fifo.dad fifo.tbx dir.dad dir.tbx tb-plot.cfg
