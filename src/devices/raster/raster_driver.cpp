@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
-#include <unistd.h>
 #include <new>
 #include <utility>
 
@@ -37,19 +33,8 @@ void RasterDriver::configuration_failure(const std::string& name, const std::str
     throw ExitRequest{2};
 }
 
-void RasterDriver::work_file_failure(const char* what, const std::string& name, int error) {
+void RasterDriver::work_file_failure(const char* what, const std::string& name) {
     ctx_.console.print("Failed to %s output file %s\n", what, name.c_str());
-    // The work files lie in the current directory under private names: say
-    // which directory, and why.
-    if (ctx_.outputs) {
-        std::string line = std::string("tb-plot: cannot ") + (std::string_view(what) == "open" ? "create" : what) +
-                           " work file " + name;
-        if (char* dir = ::getcwd(nullptr, 0)) {
-            line += std::string(" in ") + dir;
-            std::free(dir);
-        }
-        ctx_.outputs->say(line + ": " + std::strerror(error));
-    }
     if (port_) port_->abandon_port();
     throw ExitRequest{2};
 }
@@ -58,7 +43,7 @@ void RasterDriver::work_file_failure(const char* what, const std::string& name, 
 
 void RasterDriver::create_work_files() {
     for (WorkFile* f : {&dat_, &map_})
-        if (!f->create()) work_file_failure("open", f->name(), f->error());
+        if (!f->create()) work_file_failure("open", f->name());
 }
 
 void RasterDriver::read_configuration(const std::string& name) {
@@ -156,7 +141,7 @@ void RasterDriver::move_to(int32_t x, int32_t y) { writer_.move_to(x, y); }
 void RasterDriver::draw_to(int32_t x, int32_t y) {
     if (!dat_.is_open()) return;  // the plot has ended
     writer_.draw_to(x, y, pen_attribute());
-    if (!writer_.ok()) work_file_failure("write", writer_.failed_file(), writer_.failed_error());
+    if (!writer_.ok()) work_file_failure("write", writer_.failed_file());
 }
 
 void RasterDriver::select_pen(int16_t pen) {
@@ -199,7 +184,7 @@ bool RasterDriver::print_page() {
 void RasterDriver::end_page(int16_t kind) {
     if (!dat_.is_open()) return;  // the plot has ended
     writer_.finish_page();
-    if (!writer_.ok()) work_file_failure("write", writer_.failed_file(), writer_.failed_error());
+    if (!writer_.ok()) work_file_failure("write", writer_.failed_file());
 
     write(cfg_.start);
     const bool printed = print_page();

@@ -53,7 +53,7 @@ public:
 
 private:
     [[noreturn]] void configuration_failure(const std::string& name, const std::string& why);
-    [[noreturn]] void work_file_failure(const char* what, const std::string& name, int error);
+    [[noreturn]] void work_file_failure(const char* what, const std::string& name);
     void read_configuration(const std::string& name);
     void create_work_files();
     int16_t pen_attribute() const;

@@ -1,7 +1,6 @@
 #include "devices/raster/vector_file.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -15,14 +14,10 @@ bool WorkFile::create() {
     close();
     std::string templ = name_ + ".XXXXXX";
     const int fd = mkstemp(templ.data());
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
+    if (fd < 0) return false;
     ::unlink(templ.c_str());
     f_ = fdopen(fd, "w+b");
     if (!f_) {
-        error_ = errno;
         ::close(fd);
         return false;
     }
@@ -63,16 +58,7 @@ void put_link(unsigned char* p, int64_t pos, uint32_t len) {
 }
 
 bool write_bytes(WorkFile& f, const unsigned char* p, std::size_t n) {
-    if (!f.is_open()) return false;
-    if (std::fwrite(p, 1, n, f.file()) == n) return true;
-    f.set_error(errno);
-    return false;
-}
-
-bool flush(WorkFile& f) {
-    if (!f.is_open() || std::fflush(f.file()) == 0) return true;
-    f.set_error(errno);
-    return false;
+    return f.is_open() && std::fwrite(p, 1, n, f.file()) == n;
 }
 
 }  // namespace
@@ -175,8 +161,8 @@ void VectorWriter::finish_page() {
     for (std::size_t i = 0; i < bands_.size(); ++i)
         put_link(index.data() + kMapHeader + kMapEntry * i, bands_[i].prev_pos, bands_[i].prev_len);
     if (!write_bytes(map_, index.data(), index.size()) && !failed_) failed_ = &map_;
-    if (!flush(dat_) && !failed_) failed_ = &dat_;
-    if (!flush(map_) && !failed_) failed_ = &map_;
+    if (dat_.is_open() && std::fflush(dat_.file()) != 0 && !failed_) failed_ = &dat_;
+    if (map_.is_open() && std::fflush(map_.file()) != 0 && !failed_) failed_ = &map_;
 }
 
 // ---- reading -----------------------------------------------------------

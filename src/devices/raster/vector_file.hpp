@@ -44,14 +44,10 @@ public:
     bool is_open() const { return f_ != nullptr; }
     std::FILE* file() const { return f_; }
     const std::string& name() const { return name_; }
-    // The system's error of the last failure to create or write the file.
-    int error() const { return error_; }
-    void set_error(int err) { error_ = err; }
 
 private:
     std::string name_;
     std::FILE* f_ = nullptr;
-    int error_ = 0;
 };
 
 inline constexpr int16_t kPolylineStart = -1;
@@ -79,11 +75,9 @@ public:
     // Writes the bands' last blocks and the index; flushes both files.
     void finish_page();
 
-    // False once a write to either file has failed; failed_file() names it
-    // and failed_error() gives the system's reason.
+    // False once a write to either file has failed; failed_file() names it.
     bool ok() const { return failed_ == nullptr; }
     const std::string& failed_file() const;
-    int failed_error() const { return failed_ ? failed_->error() : 0; }
 
 private:
     struct Band {
