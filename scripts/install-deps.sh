@@ -20,7 +20,12 @@ xvfb
 xdotool
 console-data
 hershey-fonts-data
+libdeflate-dev
+qpdf
+libxml2-utils
+w3c-sgml-lib
 libcairo2-dev
+libagg-dev
 plotutils
 groff
 man-db

@@ -2,7 +2,7 @@
 // command line, through the same engine as tb-plot with the document driver.
 // See `tb-export --help`.
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,10 +36,11 @@ void put_own_directory_on_path() {
 
 // What the engine shows on its text screen, passed on to standard error
 // afterwards as plain lines: no screen is cleared and no key is waited for,
-// so the key prompts and blank lines are left out.
+// so the key prompts and blank lines are left out. The screen is a pipe
+// that is never waited on (a file could be cut short by a limit on file
+// sizes, which is one of the failures to report).
 void pass_on(int fd) {
     std::string text;
-    ::lseek(fd, 0, SEEK_SET);
     char buf[4096];
     ssize_t n;
     while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
@@ -63,26 +64,34 @@ int main(int argc, char** argv) {
     switch (cl.kind) {
         case tb::exporter::ParsedCommandLine::Help:
             std::fputs(std::string(tb::exporter::usage_text()).c_str(), stdout);
-            return 0;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case tb::exporter::ParsedCommandLine::Version:
             std::printf("%s\n", tb::version_line("tb-export").c_str());
-            return 0;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case tb::exporter::ParsedCommandLine::Error:
             std::fprintf(stderr, "tb-export: %s\nTry 'tb-export --help' for more information.\n", cl.error.c_str());
             return 2;
         case tb::exporter::ParsedCommandLine::Run: break;
     }
     put_own_directory_on_path();
+    // Every page file of an SVG or PNG document stays open until the whole
+    // plot is drawn and they are put in place together.
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     const int keys = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int screen = ::memfd_create("tb-export-messages", MFD_CLOEXEC);
-    if (keys < 0 || screen < 0) {
+    int screen[2] = {-1, -1};
+    if (keys < 0 || ::pipe2(screen, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("tb-export");
         return 2;
     }
+    ::fcntl(screen[1], F_SETPIPE_SZ, 1 << 20);  // room for any run's messages
     int status = 0;
     try {
-        tb::Console console(keys, screen);
+        tb::Console console(keys, screen[1]);
         const auto problem = [](const std::string& line) { std::fprintf(stderr, "tb-export: %s\n", line.c_str()); };
         status = tb::exporter::run_export(cl.options, console, problem).status;
     } catch (const tb::ExitRequest& r) {
@@ -91,6 +100,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tb-export: %s\n", ex.what());
         status = 2;
     }
-    pass_on(screen);
+    pass_on(screen[0]);
     return status;
 }

@@ -284,7 +284,7 @@ PlotOutcome run_plot(Engine& e) {
         ++e.records_read;
         if ((e.records_read & 4095) == 0) show_progress(e);
         bool over_limit = e.record_limit > 0 && e.records_read > e.record_limit;
-        const bool interrupted = keyboard_check(e);
+        const bool interrupted = e.key_polling.due() && keyboard_check(e);
         out.interrupted = out.interrupted || interrupted;
         if (interrupted || over_limit) {
             e.rec.opcode = kPageEnd;

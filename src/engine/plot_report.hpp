@@ -29,7 +29,12 @@ struct Diagnostics {
 // 154599 as "154,599".
 std::string grouped(uint64_t n);
 
-// The lines after a plot: the table, then one per file or device.
+// A pen plotter's page: "page 1: pen down 12.34 m, pen up 5.67 m, 3 pen
+// changes, 1,234 segments", and ", plot time about 2:05" where it is known.
+std::string pen_page_text(int page, const PageStatistics& s);
+
+// The lines after a plot: the table, then one per file or device, then one
+// per page of a pen plotter.
 // TABLE_PATH empty when no plotter table was read.
 std::vector<std::string> outcome_lines(const PlotOutputs& outputs, const std::string& table_path);
 

@@ -167,6 +167,7 @@ void install_driver(Engine& e) {
     e.dev.window_mode = j.window_mode;
     e.dev.windows_across = j.windows_across;
     e.dev.windows_down = j.windows_down;
+    e.dev.plot_file = e.plot_file_name;
     e.desc = DeviceDescription{};
     e.desc.solid_default = 0;
     e.desc.orientation = j.rotation == 1 ? 1 : 0;
@@ -331,9 +332,11 @@ void plot_with_job(Engine& e) {
     }
     reset_drawing_state(e);
     try {
-        FilePtr lib(path_search_open("tb-plot.lib", "rb"));
-        if (!lib) report(e.console, Message::LibraryNotOpened);
-        e.render->load_library(e, lib.get());
+        e.render->want_library(e, [&e] {
+            FilePtr lib(path_search_open("tb-plot.lib", "rb"));
+            if (!lib) report(e.console, Message::LibraryNotOpened);
+            e.render->load_library(e, lib.get());
+        });
     } catch (const ExitRequest&) {
         close_failed_device(e);
         throw;

@@ -7,6 +7,7 @@
 #include "device_test_support.hpp"
 #include "devices/driver_factory.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
+#include "devices/pen_path/pen_path_driver.hpp"
 #include "devices/trace_driver.hpp"
 
 namespace tb {
@@ -17,12 +18,15 @@ using test::read_file;
 using test::ScopedEnv;
 using test::ScratchDir;
 
+// The pen plotters' drivers come behind the pen path of each page.
 TEST(DriverFactory, GivesTheHpglDriverAndNothingForTypesWithoutOne) {
     DriverHarness h(5);
     for (int type = -1; type <= 6; ++type) {
         auto d = make_driver(type, h.ctx());
         EXPECT_EQ(d != nullptr, device_type_has_driver(type)) << type;
-        EXPECT_EQ(dynamic_cast<HpglDriver*>(d.get()) != nullptr, type == 2) << type;
+        auto* path = dynamic_cast<PenPathDriver*>(d.get());
+        EXPECT_EQ(path != nullptr, type >= 2 && type <= 4) << type;
+        EXPECT_EQ(path && dynamic_cast<HpglDriver*>(&path->inner()) != nullptr, type == 2) << type;
     }
 }
 

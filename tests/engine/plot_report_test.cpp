@@ -32,6 +32,18 @@ TEST(PlotReport, OneLinePerFileOrDeviceAfterTheTable) {
     EXPECT_TRUE(outcome_lines(PlotOutputs{}, "").empty());
 }
 
+TEST(PlotReport, APenPlottersPagesAfterItsFiles) {
+    PlotOutputs out;
+    out.written = {{"hpgl01.out", 3000, 2, false, true}};
+    out.pen_plotter_pages = {{12.345, 5.6749, 1, 1, std::nullopt}, {0, 0.004, 12, 1234567, 3725.4}};
+    EXPECT_EQ(outcome_lines(out, ""),
+              (std::vector<std::string>{
+                  "tb-plot: wrote hpgl01.out (2 pages, 3,000 bytes)",
+                  "tb-plot: page 1: pen down 12.35 m, pen up 5.67 m, 1 pen change, 1 segment",
+                  "tb-plot: page 2: pen down 0.00 m, pen up 0.00 m, 12 pen changes, 1,234,567 segments, "
+                  "plot time about 1:02:05"}));
+}
+
 // What a terminal receives: the line is drawn for a device at once and
 // for files only after 2 seconds, redrawn at most every 250 ms, removed at
 // the end, and never drawn while a window owns the terminal.

@@ -88,7 +88,8 @@ check "installed tb-setup copies the data files" "$(cond cmp -s "$work/drive/TB-
 check "installed tb-setup completes" "$(cond grep -q 'installation is now complete' setup.log)"
 
 # The same programs without the installed data directory beside them: the
-# font is not found, so the lookup above is what found it.
+# data files are not found (each read when the plot first needs it: here
+# the font, at the first text), so the lookup above is what found them.
 mkdir "$work/bare" && cp -R "$prefix/bin" "$work/bare/bin"
 env -i HOME="$work" PATH="$work/bare/bin:/usr/bin:/bin" tb-plot demoplot.dad </dev/null >bare.log 2>&1 || true
 check "without share/tb-plot the font is missing" "$(cond grep -q '^Failed to open font data file tb-plot.fnt$' bare.log)"

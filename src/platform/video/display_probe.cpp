@@ -1,6 +1,5 @@
 #include "platform/video/display_probe.hpp"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/video/sdl_library.hpp"
 
 namespace tb::video {
 
@@ -23,13 +24,17 @@ namespace {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::string report;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        report = std::string("y") + (driver ? driver : "");
+    std::string report, why;
+    if (const SdlLibrary* sdl = sdl_library(&why)) {
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl->InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* driver = sdl->GetCurrentVideoDriver();
+            report = std::string("y") + (driver ? driver : "");
+        } else {
+            report = std::string("n") + sdl->GetError();
+        }
     } else {
-        report = std::string("n") + SDL_GetError();
+        report = "n" + why;
     }
     ssize_t n = ::write(out, report.data(), report.size());
     (void)n;

@@ -1,6 +1,7 @@
 #include "platform/video/png_file.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,8 @@ struct PngSource {
     int width = 0, height = 0;
     int bit_depth = 8;
     std::span<const Rgb> palette;  // empty: RGB
+    int pixels_per_metre = 0;      // above 0: a pHYs chunk
+    bool runs = false;             // compress runs only: faster on busy pictures
     std::function<void(int y, uint8_t* row)> row;
     std::size_t row_bytes() const {
         return palette.empty() ? static_cast<std::size_t>(width) * 3
@@ -35,13 +38,13 @@ struct PngSource {
 };
 
 struct PngSink {
-    std::string* out;
+    const std::function<bool(const uint8_t*, std::size_t)>& write;
     const char* error = nullptr;
 };
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    sink->out->append(reinterpret_cast<const char*>(data), length);
+    if (!sink->write(data, length)) png_error(png, "cannot write");
 }
 
 void no_flush(png_structp) {}
@@ -71,10 +74,14 @@ const char* encode_rows(const PngSource& src, png_colorp colours, int colour_cou
     png_set_write_fn(png, &sink, append_bytes, no_flush);
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (src.runs) png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(src.width), static_cast<png_uint_32>(src.height), src.bit_depth,
                  colour_count > 0 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     if (colour_count > 0) png_set_PLTE(png, info, colours, colour_count);
+    if (src.pixels_per_metre > 0)
+        png_set_pHYs(png, info, static_cast<png_uint_32>(src.pixels_per_metre),
+                     static_cast<png_uint_32>(src.pixels_per_metre), PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (int y = 0; y < src.height; ++y) {
         src.row(y, row);
@@ -85,14 +92,21 @@ const char* encode_rows(const PngSource& src, png_colorp colours, int colour_cou
     return nullptr;
 }
 
-std::string encode(const PngSource& src, const std::string& name) {
+const char* encode_to(const PngSource& src, const std::function<bool(const uint8_t*, std::size_t)>& write) {
     std::vector<png_color> colours;
     for (const Rgb& c : src.palette) colours.push_back(png_color{c.r, c.g, c.b});
     std::vector<png_byte> row(src.row_bytes());
+    PngSink sink{write};
+    return encode_rows(src, colours.data(), static_cast<int>(colours.size()), row.data(), sink);
+}
+
+std::string encode(const PngSource& src, const std::string& name) {
     std::string bytes;
-    PngSink sink{&bytes};
-    if (const char* error = encode_rows(src, colours.data(), static_cast<int>(colours.size()), row.data(), sink))
-        throw Error("cannot encode " + name + ": " + error);
+    const auto append = [&bytes](const uint8_t* p, std::size_t n) {
+        bytes.append(reinterpret_cast<const char*>(p), n);
+        return true;
+    };
+    if (const char* error = encode_to(src, append)) throw Error("cannot encode " + name + ": " + error);
     return bytes;
 }
 
@@ -158,6 +172,16 @@ void write_png(const RgbImage& image, const std::filesystem::path& path) {
         std::copy_n(image.rgb.data() + static_cast<std::size_t>(y) * n, n, out);
     };
     store(encode(src, path.string()), path);
+}
+
+const char* stream_rgb_png(const RgbRows& rows, const std::function<bool(const uint8_t*, std::size_t)>& write) {
+    PngSource src;
+    src.width = rows.width;
+    src.height = rows.height;
+    src.pixels_per_metre = rows.pixels_per_metre;
+    src.runs = true;
+    src.row = rows.row;
+    return encode_to(src, write);
 }
 
 RgbImage read_png(const std::filesystem::path& path) {
