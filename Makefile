@@ -42,7 +42,7 @@ install:
 
 # After make build: the Debian package build/package/tb-plot_VERSION_ARCH.deb.
 package: build
-	@cd build && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
+	@cd build && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@ls build/package/*.deb
 
 fuzz: deps

@@ -2,7 +2,7 @@
 # CPack from the install rules (programs in /usr/bin, data in
 # /usr/share/tb-plot, man pages, bash completion), with the copyright file
 # and changelog in /usr/share/doc/tb-plot. Depends is computed by
-# dpkg-shlibdeps.
+# dpkg-shlibdeps; Recommends names what is loaded at run time.
 # example.org: a domain reserved for examples, until the project has an address.
 set(TB_MAINTAINER "TB-PLOT developers <tb-plot@example.org>")
 set(tb_package_doc ${CMAKE_BINARY_DIR}/package-doc)
@@ -27,6 +27,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Libraries loaded by name when first needed are not seen by dpkg-shlibdeps:
+# SDL2 for the preview window. Without it the preview still writes pictures.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "plotting system for the plot files of a planning host
 TB-PLOT turns the plot files of a planning host system (bar charts along

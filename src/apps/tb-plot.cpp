@@ -49,17 +49,17 @@ tb-vaze's.
 
 namespace {
 
-// Whether the plot file named on the command line is there, said on
-// standard error when not. A DAD or APS file then fails with the engine's
+// Whether the plot file named on the command line is there and a regular
+// file, said on standard error when not. A DAD or APS file then fails with the engine's
 // own message; a name that would go on to tb-vaze ends here.
 bool plot_file_there(const std::vector<std::string>& args, bool& hand_over) {
     const tb::engine::Invocation inv = tb::engine::classify(args);
     hand_over = inv.kind == tb::engine::Invocation::HandOver || !inv.must_exist;
     if (inv.kind == tb::engine::Invocation::StartFrontEnd) return true;
     const std::string& name = args[1];
-    if (inv.kind == tb::engine::Invocation::HandOver) return tb::named_file_exists(kInfo, name, {name});
-    if (!inv.must_exist) return tb::named_file_exists(kInfo, name, {inv.file, name + ".tbx"});
-    return tb::named_file_exists(kInfo, inv.file, {inv.file});
+    if (inv.kind == tb::engine::Invocation::HandOver) return tb::named_file_readable(kInfo, name, {name});
+    if (!inv.must_exist) return tb::named_file_readable(kInfo, name, {inv.file, name + ".tbx"});
+    return tb::named_file_readable(kInfo, inv.file, {inv.file});
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "common/program_info.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "common/regular_file.hpp"
 #include "common/version.hpp"
 
 namespace tb {
@@ -81,6 +83,23 @@ bool named_file_exists(const ProgramInfo& info, const std::string& shown, const 
     }
     std::fprintf(err, "%s: %s: %s\n", info.name, shown.c_str(), std::strerror(reason));
     return false;
+}
+
+bool named_file_readable(const ProgramInfo& info, const std::string& shown,
+                         const std::vector<std::string>& candidates, std::FILE* err) {
+    for (const std::string& name : candidates) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) continue;
+        std::string why;
+        const int fd = open_regular_file(name, &why);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        std::fprintf(err, "%s: %s: %s\n", info.name, shown.c_str(), why.c_str());
+        return false;
+    }
+    return named_file_exists(info, shown, candidates, err);
 }
 
 std::vector<std::string> marked_operands(std::vector<std::string> args) {

@@ -49,6 +49,12 @@ int refuse_operands(const ProgramInfo& info, const char* how, std::FILE* err = s
 bool named_file_exists(const ProgramInfo& info, const std::string& shown,
                        const std::vector<std::string>& candidates, std::FILE* err = stderr);
 
+// Like named_file_exists, for a file that is to be read as data: the first
+// of CANDIDATES that is there must also be a regular file that can be read;
+// when it is not (a FIFO, a directory), "NAME: SHOWN: REASON" on ERR and false.
+bool named_file_readable(const ProgramInfo& info, const std::string& shown,
+                         const std::vector<std::string>& candidates, std::FILE* err = stderr);
+
 // ARGS (a program's name and operands) as given to another of the programs:
 // "--" is put after the name when an operand would be read as an option.
 std::vector<std::string> marked_operands(std::vector<std::string> args);

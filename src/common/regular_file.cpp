@@ -21,9 +21,9 @@ const char* kind_of(mode_t mode) {
 
 }  // namespace
 
-int open_regular_file(const std::string& path, std::string* why) {
+int open_regular_file(const std::string& path, std::string* why, int access) {
     // O_NONBLOCK: opening a FIFO does not wait for its writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (why) *why = std::strerror(errno);
         return -1;

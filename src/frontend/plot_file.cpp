@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/le.hpp"
+#include "common/regular_file.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/opcodes.hpp"
 #include "dad/reader.hpp"
@@ -18,21 +19,6 @@ namespace {
 std::size_t base_start(std::string_view name) {
     const std::size_t slash = name.find_last_of('/');
     return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-// NAME opened with ACCESS when it is a regular file; -1 otherwise. The
-// open does not block, so a FIFO or a device named as a plot file is
-// refused at once instead of waited on.
-int open_regular(const std::string& name, int access) {
-    const int fd = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // A PO record's text line count, read as "%lf %lf %d" from the fifth
@@ -144,6 +130,13 @@ OpenStatus PlotFile::open_link_file(std::string_view typed_name) {
     return open_host(name, true) ? OpenStatus::Opened : OpenStatus::NotFound;
 }
 
+int PlotFile::open_regular(const std::string& name, int access) {
+    std::string why;
+    const int fd = open_regular_file(name, &why, access);
+    if (fd < 0 && errno != ENOENT && open_failure_.empty()) open_failure_ = name + ": " + why;
+    return fd;
+}
+
 bool PlotFile::open_dad(const std::string& name) {
     const int fd = open_regular(name, O_RDWR);
     if (fd < 0) return false;
@@ -181,6 +174,7 @@ void PlotFile::close() {
     dad_fd_ = -1;
     kind_ = PlotKind::None;
     name_.clear();
+    open_failure_.clear();
 }
 
 std::FILE* PlotFile::release_host() {

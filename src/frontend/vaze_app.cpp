@@ -161,6 +161,12 @@ int run_interactive(VazeState& s, Mode mode, const std::optional<std::string>& h
     return hand_over(s, cycle);
 }
 
+// Why a plot or link file that is there could not be opened, on standard
+// error beside the console's "not found" text.
+void diagnose_open_failure(VazeState& s) {
+    if (!s.file.open_failure().empty()) diagnose(s, s.file.open_failure() + "\n");
+}
+
 int run_batch(VazeState& s, const std::vector<std::string>& args) {
     if (args.size() < 4) {
         s.console.write(kBatchUsage);
@@ -179,6 +185,7 @@ int run_batch(VazeState& s, const std::vector<std::string>& args) {
     switch (select_plot_file(s, args[2])) {
         case Selection::Selected: break;
         case Selection::NotFound:
+            diagnose_open_failure(s);
             s.console.write(kPlotfileNotFound);
             s.console.write(kPlotAborted);
             leave(kExitFailure);
@@ -229,7 +236,10 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     if (opened != OpenStatus::Opened) {
         const std::string name = link_file_name(args[2]);
         if (opened == OpenStatus::NameTooLong) s.console.print(kNameTooLong, name.c_str());
-        else s.console.print(kLinkOpenFailed, name.c_str());
+        else {
+            diagnose_open_failure(s);
+            s.console.print(kLinkOpenFailed, name.c_str());
+        }
         leave(kExitFailure);
     }
     std::FILE* f = s.file.host();

@@ -16,9 +16,16 @@ deb=tb-plot_${version}_$(dpkg --print-architecture).deb
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 check "the package is $deb" "$(cond [ -s "out/$deb" ])"
 
-dpkg-deb -f "out/$deb" Package Depends Section >control.txt
+dpkg-deb -f "out/$deb" Package Depends Recommends Section >control.txt
 check "named tb-plot" "$(cond grep -q '^Package: tb-plot$' control.txt)"
 check "Depends from the libraries linked" "$(cond grep -q '^Depends: .*libc6 (>= [0-9.]*).*libstdc++6' control.txt)"
+# A library the programs load by name (dlopen) is recommended by its package.
+for lib in $(grep -rhoE '"lib[A-Za-z0-9_+.-]*\.so\.[0-9]+"' "$TB_SOURCE/src" | tr -d '"' | sort -u); do
+    pkg=$(dpkg -S "*/$lib" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$pkg" ] || continue
+    check "$lib, loaded at run time, recommended as $pkg" \
+        "$(cond grep -q "^Recommends: \(.*[ ,]\)\?$pkg\([ ,(]\|\$\)" control.txt)"
+done
 
 dpkg-deb -x "out/$deb" root
 programs=$(cat "$build/programs.txt")

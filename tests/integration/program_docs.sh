@@ -62,6 +62,27 @@ dadtool|asm nothere.txt out.dad|
 zavi2dad|nothere.tbx out.dad|
 CASES
 
+# A named plot file that is a FIFO or a directory: refused at once with
+# status 2 and the reason on standard error.
+mkfifo fifo.dad fifo.tbx
+mkdir dir.dad dir.tbx
+printf '1\n0 -1 0\n' >tb-plot.cfg
+while IFS='|' read -r p args file why; do
+    status=0
+    timeout 10 "$dist/$p" $args </dev/null >out.txt 2>err.txt || status=$?
+    check "$p $args: status 2" "$(cond [ $status -eq 2 ])"
+    check "$p $args: said on stderr" "$(cond [ "$(head -n 1 err.txt)" = "$p: $file: $why" ])"
+done <<'CASES'
+tb-plot|fifo.dad|fifo.dad|not a regular file (a FIFO)
+tb-plot|dir|dir|Is a directory
+tb-plot|fifo.tbx|fifo.tbx|not a regular file (a FIFO)
+tb-vaze|batch fifo 1|fifo.dad|not a regular file (a FIFO)
+tb-vaze|batch dir.tbx 1|dir.tbx|Is a directory
+tb-vaze|tbxlink fifo|fifo.tbx|not a regular file (a FIFO)
+tb-vaze|tbxlink dir.tbx|dir.tbx|Is a directory
+CASES
+rm -r fifo.dad fifo.tbx dir.dad dir.tbx tb-plot.cfg
+
 # Options stand in front of the operands: after them, and after "--", a
 # word that starts with '-' is a name.
 printf '1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n' >-rec.txt

@@ -31,11 +31,12 @@ awk -v dir="$work" '
 count=$(ls "$work" | grep -c '^block-.*\.sh$' || true)
 check "README has recipes marked sh run" "$(cond [ "$count" -gt 0 ])"
 
-# run SCRIPT LOG: SCRIPT with bash -e in the checkout, in the clean environment.
-run() {
-    (cd "$checkout" && env -i HOME="$work/home" PATH=/usr/bin:/bin TERM=dumb TMPDIR="$work/tmp" \
-        bash -e "$1" </dev/null >"$2" 2>&1)
+# clean COMMAND...: COMMAND in the checkout, in the clean environment.
+clean() {
+    (cd "$checkout" && env -i HOME="$work/home" PATH=/usr/bin:/bin TERM=dumb TMPDIR="$work/tmp" "$@")
 }
+# run SCRIPT LOG: SCRIPT with bash -e.
+run() { clean bash -e "$1" </dev/null >"$2" 2>&1; }
 i=1
 while [ "$i" -le "$count" ]; do
     block=$work/block-$i.sh
@@ -52,7 +53,9 @@ while [ "$i" -le "$count" ]; do
     i=$((i + 1))
 done
 
-# All of them pasted in order into one shell.
+# All of them pasted in order into one shell: the shell reads them from its
+# standard input, as from a terminal without bracketed paste, so a program
+# that reads keys there must not take the blocks after its own.
 all=$work/all.sh
 i=1
 while [ "$i" -le "$count" ]; do cat "$work/block-$i.sh" >>"$all"; i=$((i + 1)); done
@@ -60,7 +63,7 @@ cat >>"$all" <<'SH'
 echo "left in $PWD with PATH=$PATH"
 SH
 status=0
-run "$all" "$work/log-all.txt" || status=$?
+clean bash -e -s <"$all" >"$work/log-all.txt" 2>&1 || status=$?
 check "all recipes in one shell run" "$(cond [ $status -eq 0 ])"
 check "the shell keeps its directory and PATH" \
     "$(cond [ "$(tail -n 1 "$work/log-all.txt")" = "left in $checkout with PATH=/usr/bin:/bin" ])"

@@ -14,6 +14,7 @@ name=write-failures
 # Inputs made on a file system with room.
 printf '1\n2 5 0\n' >tb-plot.hp
 printf '1\n3 5 1\n' >tb-plot.cc
+printf '1\n5 5 0\n' >tb-plot.ras
 printf 'P1-P2 0 0 10000 7000\nEND\n' >tb-hpgl.cfg
 line_plot 20 >job.txt
 "$dist/dadtool" asm job.txt job.dad

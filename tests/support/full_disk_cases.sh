@@ -43,6 +43,22 @@ cases() {
     case_ "tb-plot HP-GL" hpgl01.out nonzero "$dist/tb-plot" job.dad
     cp "$inputs/tb-plot.cc" tb-plot.cfg
     case_ "tb-plot CalComp" calcomp.out nonzero "$dist/tb-plot" job.dad
+    # The raster driver's work files fill the disk before its output is
+    # opened: the message says where they are and why they failed.
+    cp "$inputs/tb-plot.ras" tb-plot.cfg
+    rm -f filler
+    echo earlier >raster.out
+    fill
+    { status=0; run_ "$dist/tb-plot" job.dad </dev/null 2>&1 || status=$?; echo $status >"$inputs/status"; } |
+        cat >"$inputs/out.txt"
+    rm -f filler
+    check "tb-plot raster: failure status" "$(cond [ "$(cat "$inputs/status")" -ne 0 ])"
+    check "tb-plot raster: raster.out as it was" "$(cond [ "$(cat raster.out)" = earlier ])"
+    check "tb-plot raster: the work files' directory and the reason" \
+        "$(cond grep -q "^tb-plot: cannot write the work file vector.dat in $full: ." "$inputs/out.txt")"
+    check "tb-plot raster: a reason that is one" "$(cond lacks ': Success' "$inputs/out.txt")"
+    grep -q "^tb-plot: cannot write the work file" "$inputs/out.txt" || sed 's/^/  /' "$inputs/out.txt"
+    rm raster.out
     case_ "aps2bin" job.dad nonzero "$dist/aps2bin" job.aps
     cp "$inputs/tb-plot.hp" tb-plot.cfg
     case_ "tb-plot job.aps" job.dad nonzero "$dist/tb-plot" job.aps
