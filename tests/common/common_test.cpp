@@ -153,7 +153,9 @@ TEST(ProgramArgs, SharedOptionsAndOperands) {
         ASSERT_TRUE(out && err);
         const tb::ProgramArgs got = tb::read_command_line(static_cast<int>(c.argv.size()), c.argv.data(), info, out, err);
         EXPECT_EQ(got.exit_status, c.status);
-        if (!c.status) EXPECT_EQ(std::vector<std::string>(got.args.begin() + 1, got.args.end()), c.operands);
+        if (!c.status) {
+            EXPECT_EQ(std::vector<std::string>(got.args.begin() + 1, got.args.end()), c.operands);
+        }
         EXPECT_EQ(contents(out), c.out);
         EXPECT_EQ(contents(err), c.err);
         std::fclose(out);
