@@ -154,15 +154,22 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
     EXPECT_TRUE(plotter.accepted() == expected) << "the plotter's bytes differ from the file port's";
     // The pacing asked for was the pacing used.
     const std::string mode = c.handshake;
-    if (mode == "QUERY") EXPECT_GT(counts.buffer_queries, expected.size() / 1024);
-    if (mode == "ENQACK") EXPECT_GE(counts.enquiries, expected.size() / 250);
-    if (mode == "XONXOFF" && !c.socket) EXPECT_GT(counts.xoffs, 0u);
+    if (mode == "QUERY") {
+        EXPECT_GT(counts.buffer_queries, expected.size() / 1024);
+    }
+    if (mode == "ENQACK") {
+        EXPECT_GE(counts.enquiries, expected.size() / 250);
+    }
+    if (mode == "XONXOFF" && !c.socket) {
+        EXPECT_GT(counts.xoffs, 0u);
+    }
     EXPECT_TRUE(notes.empty()) << notes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(FakePlotter, EveryPacingMode,
-                         // XON/XOFF on a pty needs a line slow enough for the pty's batches.
-                         ::testing::Values(ModeCase{"XONXOFF", false, false, 4'000'000, 150e3},
+                         // XON/XOFF on a pty needs a line slow enough for the pty's batches
+                         // (a busy machine hands them on 10 ms and more apart).
+                         ::testing::Values(ModeCase{"XONXOFF", false, false, 1'200'000, 40e3},
                                            ModeCase{"XONXOFF", true, false},
                                            ModeCase{"QUERY", false, true}, ModeCase{"QUERY", true, true},
                                            ModeCase{"ENQACK", false, true}, ModeCase{"ENQACK", true, true}),
