@@ -32,6 +32,10 @@ constexpr int kCom1 = 3;
 // A pty line far faster than any baud rate, and a plotter that keeps up with it.
 constexpr double kTestLine = 1e6;
 constexpr double kTestDrain = 1e6;
+// XON/XOFF on a pty needs a line slow enough for the pty's batches (a busy
+// machine hands them on 10 ms and more apart), still four times the
+// fastest baud rate.
+constexpr double kXonXoffLine = 40e3;
 constexpr int kFile = 5;
 using Clock = std::chrono::steady_clock;
 
@@ -167,9 +171,7 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FakePlotter, EveryPacingMode,
-                         // XON/XOFF on a pty needs a line slow enough for the pty's batches
-                         // (a busy machine hands them on 10 ms and more apart).
-                         ::testing::Values(ModeCase{"XONXOFF", false, false, 1'200'000, 40e3},
+                         ::testing::Values(ModeCase{"XONXOFF", false, false, 1'200'000, kXonXoffLine},
                                            ModeCase{"XONXOFF", true, false},
                                            ModeCase{"QUERY", false, true}, ModeCase{"QUERY", true, true},
                                            ModeCase{"ENQACK", false, true}, ModeCase{"ENQACK", true, true}),
@@ -192,32 +194,33 @@ TEST_F(FakePlotterJob, ADeafPlotterDrivenWithXonXoffLosesBytes) {
 }
 
 TEST_F(FakePlotterJob, TheTraceShowsQueriesAnswersBlocksAndFlowControl) {
-    write_file("tb-hpgl.cfg", config_for("QUERY"));
-    {
+    auto traced = [this](const char* handshake) {
+        trace.clear();
+        write_file("tb-hpgl.cfg", config_for(handshake));
         FakePlotterOptions o;
-        o.drain_bytes_per_second = 2e5;
+        o.drain_bytes_per_second = kXonXoffLine / 2;  // the plotter falls behind: XOFF
+        o.xoff_below = 768;
+        o.xon_from = 896;
         FakePlotter plotter(o);
         ScopedEnv com1("TB_COM1", plotter.setting());
-        plot(20'000);
-        ASSERT_TRUE(plotter.wait_drained(5s));
+        HpglOptions options;
+        options.port.line_bytes_per_second = kXonXoffLine;
+        plot(20'000, options);
+        EXPECT_TRUE(plotter.wait_drained(5s));
         EXPECT_EQ(plotter.counts().lost, 0u);
-    }
-    ASSERT_GE(trace.size(), 4u);
+        return trace;
+    };
+    const std::vector<std::string> query = traced("QUERY");
+    ASSERT_GE(query.size(), 4u);
     // The prefix goes unpaced; then every block is asked for.
-    EXPECT_EQ(trace[0], "block 13");
-    EXPECT_EQ(trace[1], "query ESC.B");
-    EXPECT_EQ(trace[2].rfind("answer ", 0), 0u) << trace[2];
-    EXPECT_EQ(trace[3].rfind("block ", 0), 0u);
+    EXPECT_EQ(query[0], "block 13");
+    EXPECT_EQ(query[1], "query ESC.B");
+    EXPECT_EQ(query[2].rfind("answer ", 0), 0u) << query[2];
+    EXPECT_EQ(query[3].rfind("block ", 0), 0u);
 
-    trace.clear();
-    write_file("tb-hpgl.cfg", config_for("XONXOFF"));
-    FakePlotterOptions o;
-    o.drain_bytes_per_second = 2e5;
-    FakePlotter plotter(o);
-    ScopedEnv com1("TB_COM1", plotter.setting());
-    plot(20'000);
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "xoff: output held"), trace.end());
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "xon: output goes on"), trace.end());
+    const std::vector<std::string> xonxoff = traced("XONXOFF");
+    EXPECT_NE(std::find(xonxoff.begin(), xonxoff.end(), "xoff: output held"), xonxoff.end());
+    EXPECT_NE(std::find(xonxoff.begin(), xonxoff.end(), "xon: output goes on"), xonxoff.end());
 }
 
 struct FailureCase {
