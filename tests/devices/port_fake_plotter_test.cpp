@@ -193,6 +193,25 @@ TEST_F(FakePlotterJob, ADeafPlotterDrivenWithXonXoffLosesBytes) {
     EXPECT_TRUE(plotter.accepted() != expected);
 }
 
+// The socket's own buffers hold far more than the plotter: the port must not
+// close (and the plot count as sent) before the plotter has taken the last
+// byte, however long that takes.
+TEST_F(FakePlotterJob, ASlowNetworkPlotterGetsEveryByteBeforeThePlotEnds) {
+    write_file("tb-hpgl.cfg", config_for("XONXOFF"));
+    const std::string expected = file_bytes(240'000);
+    FakePlotterOptions o;
+    o.socket = true;
+    o.drain_bytes_per_second = 20e3;  // 12 s for the job
+    FakePlotter plotter(o);
+    ScopedEnv com1("TB_COM1", plotter.setting());
+    const auto start = Clock::now();
+    plot(240'000);
+    EXPECT_GT(Clock::now() - start, 10s);  // closed only once the plotter had it all
+    ASSERT_TRUE(plotter.wait_drained(5s));
+    EXPECT_EQ(plotter.counts().accepted, expected.size());
+    EXPECT_TRUE(plotter.accepted() == expected);
+}
+
 TEST_F(FakePlotterJob, TheTraceShowsQueriesAnswersBlocksAndFlowControl) {
     auto traced = [this](const char* handshake) {
         trace.clear();
