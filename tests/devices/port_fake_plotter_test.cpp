@@ -29,7 +29,7 @@ using test::ScratchDir;
 using test::write_file;
 
 constexpr int kCom1 = 3;
-// A pty line far faster than any baud rate, and a plotter that keeps up with it.
+// A pty line far faster than any baud rate, and a plotter as fast.
 constexpr double kTestLine = 1e6;
 constexpr double kTestDrain = 1e6;
 // XON/XOFF on a pty needs a line slow enough for the pty's batches (a busy
@@ -141,7 +141,8 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
     FakePlotterOptions o;
     o.socket = c.socket;
     o.ignore_xoff = c.ignore_xoff;
-    o.drain_bytes_per_second = kTestDrain;
+    // The line outruns the plotter: unpaced, bytes would be lost.
+    o.drain_bytes_per_second = c.line / 2;
     // A pty hands bytes on in batches milliseconds apart, where a line
     // hands them on one by one: the XOFF goes out with room for one batch.
     o.xoff_below = 768;
@@ -171,7 +172,7 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FakePlotter, EveryPacingMode,
-                         ::testing::Values(ModeCase{"XONXOFF", false, false, 1'200'000, kXonXoffLine},
+                         ::testing::Values(ModeCase{"XONXOFF", false, false, 600'000, kXonXoffLine},
                                            ModeCase{"XONXOFF", true, false},
                                            ModeCase{"QUERY", false, true}, ModeCase{"QUERY", true, true},
                                            ModeCase{"ENQACK", false, true}, ModeCase{"ENQACK", true, true}),
