@@ -34,6 +34,9 @@ struct PlotOutputs {
     std::function<void()> on_block;
     // A diagnostic line for standard error (no line end).
     std::function<void(const std::string&)> note;
+    // A line about the port's handshake for the driver trace, when one is
+    // kept (no line end).
+    std::function<void(const std::string&)> trace;
 
     void say(const std::string& line) const {
         if (note) note(line);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/exit_request.hpp"
+#include "devices/plot_outputs.hpp"
 
 namespace tb {
 
@@ -13,11 +14,14 @@ TraceDriver::TraceDriver(std::unique_ptr<DeviceDriver> inner, DeviceContext ctx,
     : DeviceDriver(ctx), inner_(std::move(inner)), name_(trace_file) {
     if (!out_.create(trace_file, kept_file_mode(trace_file)))
         throw Error("cannot create trace file " + trace_file + ": " + std::strerror(errno));
+    // The port's handshake goes into the same trace, in order with the calls.
+    if (ctx_.outputs) ctx_.outputs->trace = [this](const std::string& line) { log("port %s", line.c_str()); };
 }
 
 // A plot that ended before close_device keeps its trace too; a failure can
 // only be told here.
 TraceDriver::~TraceDriver() {
+    if (ctx_.outputs) ctx_.outputs->trace = nullptr;
     if (const auto why = finish()) std::fprintf(stderr, "tb-plot: %s\n", why->c_str());
 }
 
