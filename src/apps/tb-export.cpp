@@ -9,52 +9,14 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/exit_request.hpp"
-#include "common/path_search.hpp"
 #include "common/version.hpp"
+#include "export/batch_console.hpp"
 #include "export/export_job.hpp"
 #include "export/export_options.hpp"
 #include "platform/console.hpp"
-
-namespace {
-
-// The data files (fonts, symbols, library) are looked for along PATH; the
-// directory of this program comes first, so that the dist directory's own
-// files are found wherever tb-export is started from.
-void put_own_directory_on_path() {
-    const std::string self = tb::running_program();
-    if (self.empty()) return;
-    const std::string dir = self.substr(0, self.find_last_of('/'));
-    const char* path = std::getenv("PATH");
-    const std::string joined = path && *path ? dir + ":" + path : dir;
-    ::setenv("PATH", joined.c_str(), 1);
-}
-
-// What the engine shows on its text screen, passed on to standard error
-// afterwards as plain lines: no screen is cleared and no key is waited for,
-// so the key prompts and blank lines are left out.
-void pass_on(int fd) {
-    std::string text;
-    ::lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string_view line(text.data() + start, end - start);
-        if (line.find_first_not_of(" \r\n") != std::string_view::npos && line.rfind("Press any key", 0) != 0)
-            std::fprintf(stderr, "tb-export: %.*s", static_cast<int>(line.size()), line.data());
-        start = end;
-    }
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', stderr);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
@@ -71,7 +33,7 @@ int main(int argc, char** argv) {
             return 2;
         case tb::exporter::ParsedCommandLine::Run: break;
     }
-    put_own_directory_on_path();
+    tb::exporter::put_own_directory_on_path();
 
     const int keys = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int screen = ::memfd_create("tb-export-messages", MFD_CLOEXEC);
@@ -90,6 +52,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tb-export: %s\n", ex.what());
         status = 2;
     }
-    pass_on(screen);
+    for (const std::string& line : tb::exporter::screen_lines(screen)) std::fprintf(stderr, "tb-export: %s\n", line.c_str());
     return status;
 }

@@ -164,12 +164,16 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     }
     const bool to_stdout = o.output == "-";
 
+    const PlotKind kind = o.kind                               ? *o.kind
+                          : has_extension(o.input, ".tbx") ? PlotKind::Host
+                          : has_extension(o.input, ".aps") ? PlotKind::Aps
+                                                           : PlotKind::Dad;
     ScratchDir scratch;
     std::string dad = o.input;
-    if (has_extension(o.input, ".tbx") || has_extension(o.input, ".aps")) {
+    if (kind != PlotKind::Dad) {
         if (!scratch.make(problem)) return {2, {}};
-        const auto converted = has_extension(o.input, ".tbx") ? convert_host(o.input, scratch, problem)
-                                                               : convert_aps(o.input, scratch, problem);
+        const auto converted = kind == PlotKind::Host ? convert_host(o.input, scratch, problem)
+                                                      : convert_aps(o.input, scratch, problem);
         if (!converted) return {2, {}};
         dad = *converted;
     }
