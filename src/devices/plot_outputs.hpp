@@ -14,6 +14,7 @@ struct WrittenOutput {
     int pages = 0;        // page ends seen while it was open
     bool device = false;  // a printer or serial device, not a file
     bool kept = true;     // false: a file dropped because the plot failed
+    int job = 0;          // a print server's job number (path: its queue)
 };
 
 struct PlotOutputs {
@@ -30,6 +31,8 @@ struct PlotOutputs {
     std::function<void()> on_block;
     // A diagnostic line for standard error (no line end).
     std::function<void(const std::string&)> note;
+    // The title of a print server's job: the plot file's name.
+    std::string job_title;
 
     void say(const std::string& line) const {
         if (note) note(line);

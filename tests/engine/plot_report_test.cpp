@@ -20,13 +20,15 @@ TEST(PlotReport, OneLinePerFileOrDeviceAfterTheTable) {
     out.written = {{"hpgl01.out", 154599, 1, false, true},
                    {"hpgl02.out", 1, 2, false, true},
                    {"/dev/ttyS0", 2048, 3, true, true},
-                   {"raster.out", 88, 1, false, false}};
+                   {"raster.out", 88, 1, false, false},
+                   {"plotters", 5242880, 2, true, true, 17}};
     EXPECT_EQ(outcome_lines(out, "/etc/tb/tb-plot.cfg"),
               (std::vector<std::string>{"tb-plot: plotter table /etc/tb/tb-plot.cfg",
                                         "tb-plot: wrote hpgl01.out (1 page, 154,599 bytes)",
                                         "tb-plot: wrote hpgl02.out (2 pages, 1 byte)",
                                         "tb-plot: sent 2,048 bytes to /dev/ttyS0",
-                                        "tb-plot: raster.out not written; the file there is as it was"}));
+                                        "tb-plot: raster.out not written; the file there is as it was",
+                                        "tb-plot: sent to plotters as job 17 (5,242,880 bytes)"}));
     EXPECT_TRUE(outcome_lines(PlotOutputs{}, "").empty());
 }
 
