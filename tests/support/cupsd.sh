@@ -122,6 +122,9 @@ User lp
 Group lp
 SystemGroup root
 EOF
+    # No SNMP community: the socket backend then asks no supply levels of
+    # the listeners (each query would wait 4 s for an answer).
+    printf 'Community\n' >"$cups_root/conf/snmp.conf"
     "$cupsd_bin" -f -c "$cups_root/conf/cupsd.conf" -s "$cups_root/conf/cups-files.conf" \
         >"$cups_root/log/cupsd.out" 2>&1 &
     cups_pid=$!
