@@ -10,6 +10,7 @@
 #include "devices/raster/raster_driver.hpp"
 #include "devices/screen/screen_driver.hpp"
 #include "devices/zeta/zeta_driver.hpp"
+#include "platform/console.hpp"
 
 namespace tb {
 
@@ -27,6 +28,12 @@ template <typename Driver, typename Options>
 std::unique_ptr<DeviceDriver> make_plotter(DeviceContext ctx) {
     Options options;
     options.port.outputs = ctx.outputs;
+    // Esc gives up a wait on a plotter that does not answer.
+    Console& console = ctx.console;
+    options.port.stop_requested = [&console] {
+        const std::optional<Key> key = console.key_check();
+        return key && key->scan == scan::kEsc;
+    };
     return std::make_unique<Driver>(ctx, options);
 }
 

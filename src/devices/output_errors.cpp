@@ -14,6 +14,11 @@ void name_the_port(const OutputPort& port, const char* what) {
     PlotOutputs* out = port.outputs();
     if (!out) return;
     const std::string& why = port.error();
+    // A destination in one of the named forms: "tb-plot: TB_COM1 serial:...: why".
+    if (port.names_destination() && !why.empty()) {
+        out->say("tb-plot: " + why);
+        return;
+    }
     out->say(std::string("tb-plot: ") + what + " " + (why.empty() ? port.target() : why));
 }
 }  // namespace

@@ -31,6 +31,9 @@ struct PlotOutputs {
     std::function<void()> on_block;
     // A diagnostic line for standard error (no line end).
     std::function<void(const std::string&)> note;
+    // A line about the port's handshake for the driver trace, when one is
+    // kept (no line end).
+    std::function<void(const std::string&)> trace;
     // The title of a print server's job: the plot file's name.
     std::string job_title;
 

@@ -8,7 +8,7 @@
 
 #include "common/plotter_codes.hpp"
 #include "common/replacement_file.hpp"
-#include "devices/serial_port.hpp"
+#include "devices/destinations/destination.hpp"
 
 namespace tb {
 
@@ -23,15 +23,15 @@ std::string failure(const std::string& target, int err) { return target + ": " +
 
 }  // namespace
 
+const char* port_setting_name(int port) {
+    static constexpr const char* kNames[] = {"TB_LPT1", "TB_LPT2", "TB_LPT3", "TB_COM1", "TB_COM2"};
+    return port >= 0 && port < 5 ? kNames[port] : "";
+}
+
 std::string port_device_path(int port) {
-    switch (port) {
-    case 0: return env_or("TB_LPT1", "/dev/lp0");
-    case 1: return env_or("TB_LPT2", "/dev/lp1");
-    case 2: return env_or("TB_LPT3", "/dev/lp2");
-    case 3: return env_or("TB_COM1", "/dev/ttyS0");
-    case 4: return env_or("TB_COM2", "/dev/ttyS1");
-    default: return {};
-    }
+    static constexpr const char* kDefaults[] = {"/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/ttyS0", "/dev/ttyS1"};
+    if (port < 0 || port >= 5) return {};
+    return env_or(port_setting_name(port), kDefaults[port]);
 }
 
 OutputPort::OutputPort(int port, PortOptions options) : port_(port), options_(std::move(options)) {}
@@ -57,6 +57,51 @@ WrittenOutput OutputPort::current_output() const {
     return w;
 }
 
+// Ports 0..4: the destination the setting names. One that cannot be reached
+// (or a setting that is refused) makes every write fail, so the driver shows
+// its output error box at its first output.
+int OutputPort::open_destination() {
+    target_ = port_device_path(port_);
+    const ParsedDestination parsed = parse_destination(target_, is_serial_port(port_));
+    names_destination_ = parsed.destination.named;
+    label_ = names_destination_ ? std::string(port_setting_name(port_)) + " " + target_ : target_;
+    if (options_.outputs) options_.outputs->sending_to_device = true;
+    opened_ = true;
+    if (!parsed.error.empty()) {
+        error_ = label_ + ": " + parsed.error;
+        device_missing_ = true;
+        return 0;
+    }
+    SinkHooks hooks;
+    const bool line = parsed.destination.kind != DestinationKind::Device;
+    hooks.on_sent = [this, line](std::size_t n) {
+        if (line && options_.on_serial_chunk) options_.on_serial_chunk(n);
+        count_sent(n);
+    };
+    hooks.stop_requested = options_.stop_requested;
+    hooks.trace = [this](const std::string& text) {
+        if (options_.outputs && options_.outputs->trace) options_.outputs->trace(text);
+    };
+    sink_ = make_sink(parsed.destination, hooks, options_.second);
+    if (!sink_->open()) {
+        error_ = label_ + ": " + sink_->error();
+        device_missing_ = true;
+        sink_.reset();
+    }
+    return 0;
+}
+
+void OutputPort::sink_failed() {
+    error_ = label_ + ": " + sink_->error();
+    failed_ = true;
+}
+
+bool OutputPort::answers() const { return sink_ && sink_->answers(); }
+
+void OutputPort::set_handshake(const HandshakeSettings& handshake) {
+    if (auto* paced = dynamic_cast<PacedSink*>(sink_.get())) paced->set_handshake(handshake);
+}
+
 int OutputPort::open_port(const std::string& file_name) {
     abandon_port();
     error_.clear();
@@ -64,29 +109,8 @@ int OutputPort::open_port(const std::string& file_name) {
     device_missing_ = false;
     bytes_ = 0;
     pages_at_open_ = options_.outputs ? options_.outputs->pages_ended : 0;
-    if (is_parallel_port(port_)) {
-        target_ = port_device_path(port_);
-        // No O_CREAT: a missing printer device must not become a plain file.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC);
-        if (fd_ < 0) error_ = failure(target_, errno);
-        device_missing_ = fd_ < 0;
-        if (options_.outputs) options_.outputs->sending_to_device = true;
-        opened_ = true;
-        return 0;
-    }
-    if (is_serial_port(port_)) {
-        target_ = port_device_path(port_);
-        auto on_chunk = [this](std::size_t n) {
-            if (options_.on_serial_chunk) options_.on_serial_chunk(n);
-            count_sent(n);
-        };
-        serial_ = std::make_unique<SerialPort>(target_, options_.second, on_chunk);
-        if (!serial_->open()) error_ = serial_->error();
-        device_missing_ = !serial_->is_open();
-        if (options_.outputs) options_.outputs->sending_to_device = true;
-        opened_ = true;
-        return 0;
-    }
+    names_destination_ = false;
+    if (is_parallel_port(port_) || is_serial_port(port_)) return open_destination();
     if (port_ == static_cast<int>(Port::File)) {
         target_ = file_name;
         file_ = std::make_unique<ReplacementFile>();
@@ -116,7 +140,12 @@ int OutputPort::next_file(const std::string& file_name) {
 }
 
 int OutputPort::write_fd(const uint8_t* p, std::size_t n) {
-    const int fd = file_ ? file_->fd() : fd_;
+    if (sink_) {
+        if (sink_->write(p, n) == 0) return 0;
+        sink_failed();
+        return -1;
+    }
+    const int fd = file_->fd();
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -143,16 +172,9 @@ int OutputPort::flush_block() {
 int OutputPort::write_port(const void* bytes, std::size_t count) {
     if (!opened_ || failed_) return -1;
     const auto* p = static_cast<const uint8_t*>(bytes);
-    if (serial_) {
-        if (!serial_->is_open()) return -1;
-        if (serial_->write(p, count) != 0) {
-            error_ = serial_->error();
-            failed_ = true;
-            return -1;
-        }
-        return 0;
-    }
-    if (!file_ && fd_ < 0) return -1;
+    if (!file_ && !sink_) return -1;
+    // A line takes its bytes as they come: the plotter paces them.
+    if (sink_ && !sink_->wants_blocks()) return write_fd(p, count);
     if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
     while (count > 0) {
         const std::size_t n = std::min(count, kBlockSize - block_.size());
@@ -173,21 +195,25 @@ int OutputPort::flush_port() {
 }
 
 int OutputPort::read_port_byte(int seconds) {
-    if (!serial_ || !serial_->is_open()) return -1;
-    return serial_->read_byte(seconds);
+    if (!sink_ || !sink_->answers() || failed_) return -1;
+    if (flush_block() != 0) return -1;
+    const int b = sink_->read_byte(options_.second * std::max(seconds, 0));
+    // A line that failed while waiting (hung up, Esc) fails its writes too.
+    if (b < 0 && !sink_->error().empty()) sink_failed();
+    return b;
 }
 
 int OutputPort::close_port() {
     if (!opened_ && finished_.empty()) return 0;
     int r = flush_block();
-    if (fd_ >= 0 && ::close(fd_) != 0 && r == 0) {
-        error_ = failure(target_, errno);
-        r = -1;
-    }
-    fd_ = -1;
-    if (serial_) {
-        serial_->close();
-        serial_.reset();
+    if (sink_) {
+        if (r == 0 && sink_->close() != 0) {
+            sink_failed();
+            r = -1;
+        } else if (r != 0) {
+            sink_->abandon();
+        }
+        sink_.reset();
     }
     if (file_) {
         WrittenOutput what = current_output();
@@ -219,12 +245,8 @@ int OutputPort::close_port() {
 
 void OutputPort::abandon_port() {
     block_.clear();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (serial_) {
-        serial_->close();
-        serial_.reset();
-    }
+    if (sink_) sink_->abandon();
+    sink_.reset();
     if (file_) file_->abandon();
     file_.reset();
     for (Finished& f : finished_) f.file->abandon();

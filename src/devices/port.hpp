@@ -1,9 +1,11 @@
 // The port layer of the plotter drivers: parallel ports, serial ports and an
 // output file behind one set of operations.
 //
-// lpt1..lpt3 are the device files named by TB_LPT1..TB_LPT3 (default
-// /dev/lp0../dev/lp2), com1/com2 the ttys named by TB_COM1/TB_COM2 (default
-// /dev/ttyS0, /dev/ttyS1), port 5 a file in the current directory.
+// lpt1..lpt3 are what TB_LPT1..TB_LPT3 name (default the device files
+// /dev/lp0../dev/lp2), com1/com2 what TB_COM1/TB_COM2 name (default the ttys
+// /dev/ttyS0, /dev/ttyS1), port 5 a file in the current directory. A setting
+// may also name a serial line with its settings or a network socket (see
+// destinations/destination.hpp); the port writes to it through its ByteSink.
 //
 // The output file is written as a replacement (see ReplacementFile): it
 // takes the place of the previous file only at close_port, so a plot that
@@ -11,7 +13,7 @@
 // devices are written in blocks of kBlockSize; the serial line in chunks of
 // 256 bytes as the link takes them.
 //
-// A printer or serial device that cannot be opened is not reported by
+// A destination that cannot be reached is not reported by
 // open_port (a driver's open failure speaks of its output file); instead
 // every write_port to it fails, so the driver shows its output error box at
 // its first output. A device that cannot be written fails the same way:
@@ -25,12 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "devices/destinations/paced_sink.hpp"
 #include "devices/plot_outputs.hpp"
 
 namespace tb {
 
 class ReplacementFile;
-class SerialPort;
+class ByteSink;
 
 struct PortOptions {
     // One wait of read_port_byte (a test makes it short).
@@ -39,11 +42,15 @@ struct PortOptions {
     std::function<void(std::size_t)> on_serial_chunk;
     // Where the port records what it wrote; none outside the engine.
     PlotOutputs* outputs = nullptr;
+    // Asked while the port waits on the plotter: true (Esc pressed) gives up.
+    std::function<bool()> stop_requested;
 };
 
-// The device a port index stands for (from the environment), or "" for
-// port 5 and invalid ports.
+// What a port index stands for (its setting, from the environment), or ""
+// for port 5 and invalid ports.
 std::string port_device_path(int port);
+// The setting's name: "TB_LPT1".."TB_LPT3", "TB_COM1", "TB_COM2", else "".
+const char* port_setting_name(int port);
 
 class OutputPort {
 public:
@@ -60,9 +67,15 @@ public:
     int open_port(const std::string& file_name);
     // 0, or -1 when the bytes (or an earlier block) could not be written.
     int write_port(const void* bytes, std::size_t count);
-    // A byte 0..255 from a serial port, or -1 after SECONDS one-second waits
-    // without one; other ports give -1 at once. Pending output is sent first.
+    // A byte 0..255 from a destination that answers, or -1 after SECONDS
+    // one-second waits without one; other ports give -1 at once. Pending
+    // output is sent first.
     int read_port_byte(int seconds);
+    // The destination answers queries (a serial line or a socket).
+    bool answers() const;
+    // How output is paced from now on (the driver has set the plotter up
+    // for it). Only a destination that answers is paced by answers.
+    void set_handshake(const HandshakeSettings& handshake);
     // Sends what is buffered now (before the program waits for the operator).
     // 0, or -1 as write_port.
     int flush_port();
@@ -85,6 +98,8 @@ public:
     const std::string& error() const { return error_; }
     // The device named by the port could not be opened (its writes fail).
     bool device_missing() const { return device_missing_; }
+    // error() names the setting and its text ("TB_COM1 serial:...: why").
+    bool names_destination() const { return names_destination_; }
     PlotOutputs* outputs() const { return options_.outputs; }
 
 private:
@@ -92,25 +107,28 @@ private:
         std::unique_ptr<ReplacementFile> file;
         WrittenOutput what;
     };
+    int open_destination();
     int flush_block();
     int write_fd(const uint8_t* p, std::size_t n);
+    void sink_failed();
     void count_sent(std::size_t n);
     WrittenOutput current_output() const;
     bool keeping() const;
 
     int port_;
     PortOptions options_;
-    int fd_ = -1;  // printer device
+    std::unique_ptr<ByteSink> sink_;  // ports 0..4
     std::unique_ptr<ReplacementFile> file_;
     std::vector<Finished> finished_;  // earlier files of next_file
     bool opened_ = false;
     bool failed_ = false;
     bool device_missing_ = false;
-    std::unique_ptr<SerialPort> serial_;
+    bool names_destination_ = false;
     std::vector<uint8_t> block_;
     uint64_t bytes_ = 0;
     int pages_at_open_ = 0;
     std::string target_;
+    std::string label_;  // how messages name the destination
     std::string error_;
 };
 

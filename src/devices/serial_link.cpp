@@ -17,11 +17,11 @@ int SerialLink::send_chunk(std::span<const uint8_t> bytes) {
 }
 
 void SerialLink::receive(uint8_t byte) {
-    if (byte == kXoff) {
+    if (software_flow_ && byte == kXoff) {
         held_ = true;
         return;
     }
-    if (byte == kXon) {
+    if (software_flow_ && byte == kXon) {
         held_ = false;
         blocked_ = false;
         return;

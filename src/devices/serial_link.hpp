@@ -27,7 +27,10 @@ public:
 
     // One byte from the line: XOFF holds the transmitter, XON releases it,
     // anything else goes into the receive ring (dropped when the ring is full).
+    // Without software flow control (the line is paced otherwise) XON and
+    // XOFF are data like any other byte.
     void receive(uint8_t byte);
+    void set_software_flow(bool on) { software_flow_ = on; }
 
     // The next received byte, or -1 when the ring is empty.
     int get_byte();
@@ -51,6 +54,7 @@ private:
     bool busy_ = false;
     bool held_ = false;
     bool blocked_ = false;
+    bool software_flow_ = true;
 
     std::array<uint8_t, kBufferSize> rx_{};
     std::size_t rx_write_ = 0;

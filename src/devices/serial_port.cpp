@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/tty_lines.hpp"
 
 namespace tb {
 
@@ -19,17 +22,44 @@ int ms_until(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1000000));
 }
 
+speed_t speed_for(int baud) {
+    switch (baud) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B9600;
+    }
+}
+
+// While output waits on the plotter (held by XOFF or DSR) the loop looks at
+// the line and the keyboard this often.
+constexpr int kWaitSliceMs = 100;
+
 }  // namespace
 
 SerialPort::SerialPort(std::string device, std::chrono::milliseconds second,
                        std::function<void(std::size_t)> on_chunk)
-    : device_(std::move(device)), second_(second), on_chunk_(std::move(on_chunk)) {}
+    : device_(std::move(device)), second_(second), on_chunk_(std::move(on_chunk)), lines_(&system_tty_lines()) {}
 
 // Unwinding after an error: give the line back without waiting for it.
 SerialPort::~SerialPort() { release(TCSANOW); }
 
-void SerialPort::fail(const char* what, int err) {
-    error_ = device_ + ": " + what + ": " + std::strerror(err);
+void SerialPort::configure(const LineSettings& settings, TtyLines& lines) {
+    settings_ = settings;
+    lines_ = &lines;
+}
+
+void SerialPort::fail(const char* what, int err) { fail_with(std::string(what) + ": " + std::strerror(err)); }
+
+void SerialPort::fail_with(const std::string& why) {
+    reason_ = why;
+    error_ = device_ + ": " + why;
 }
 
 bool SerialPort::open() {
@@ -43,102 +73,164 @@ bool SerialPort::open() {
     is_tty_ = isatty(fd) == 1;
     // Anything else (a file, say) only takes output: nothing answers from it.
     input_dead_ = !is_tty_;
-    if (is_tty_) {
-        if (tcgetattr(fd, &saved_) != 0) {
-            fail("cannot read line settings", errno);
-            release(TCSANOW);
-            return false;
-        }
-        termios t = saved_;
-        cfmakeraw(&t);
-        t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-        t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
-        t.c_cflag |= CS8 | CREAD | CLOCAL;
-        t.c_cc[VMIN] = 0;
-        t.c_cc[VTIME] = 0;
-        cfsetispeed(&t, B9600);
-        cfsetospeed(&t, B9600);
-        if (tcsetattr(fd, TCSANOW, &t) != 0) {
-            fail("cannot set line settings", errno);
-            release(TCSANOW);
-            return false;
-        }
-        // Stale input from before the plot is no answer to anything we ask.
-        tcflush(fd, TCIFLUSH);
-        int lines = TIOCM_DTR | TIOCM_RTS;
-        (void)ioctl(fd, TIOCMBIS, &lines);  // not every tty has modem lines
+    link_.set_software_flow(settings_.flow == SerialFlow::XonXoff);
+    if (is_tty_ && !set_up_tty()) {
+        release(TCSANOW);
+        return false;
     }
     return true;
 }
 
+bool SerialPort::set_up_tty() {
+    if (lines_->get_settings(fd_, saved_) != 0) {
+        fail("cannot read line settings", errno);
+        return false;
+    }
+    termios t = saved_;
+    cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= (settings_.bits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
+    if (settings_.parity != SerialParity::None) t.c_cflag |= PARENB;
+    if (settings_.parity == SerialParity::Odd) t.c_cflag |= PARODD;
+    if (settings_.flow == SerialFlow::RtsCts) t.c_cflag |= CRTSCTS;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, speed_for(settings_.baud));
+    cfsetospeed(&t, speed_for(settings_.baud));
+    if (lines_->set_settings(fd_, TCSANOW, t) != 0) {
+        fail("cannot set line settings", errno);
+        return false;
+    }
+    // Stale input from before the plot is no answer to anything we ask.
+    tcflush(fd_, TCIFLUSH);
+    (void)lines_->raise_lines(fd_, TIOCM_DTR | TIOCM_RTS);  // not every tty has modem lines
+    if (settings_.flow == SerialFlow::DtrDsr) {
+        // Output paced by DSR needs a DSR to look at: unpaced output would
+        // be lost on the plotter.
+        int lines = 0;
+        if (lines_->modem_lines(fd_, lines) != 0) {
+            fail("cannot read the modem lines for flow=dtrdsr", errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SerialPort::adopt_socket(int fd, std::string name) {
+    release(TCSANOW);
+    device_ = std::move(name);
+    fd_ = fd;
+    is_tty_ = false;
+    is_socket_ = true;
+    input_dead_ = false;
+    link_.set_software_flow(true);
+}
+
 int SerialPort::queue_room() const {
     int queued = 0;
-    if (!is_tty_ || ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    // TIOCOUTQ on a socket (SIOCOUTQ) counts what the peer has not acknowledged.
+    if ((!is_tty_ && !is_socket_) || ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
     return kMaxQueued - queued;
+}
+
+// With DTR/DSR flow the plotter lowers DSR while it cannot take more.
+bool SerialPort::output_allowed() {
+    if (settings_.flow != SerialFlow::DtrDsr || !is_tty_) return true;
+    int lines = 0;
+    const bool low = lines_->modem_lines(fd_, lines) == 0 && !(lines & TIOCM_DSR);
+    if (low != dsr_low_) hooks_.note(low ? "dsr low: output held" : "dsr high: output goes on");
+    dsr_low_ = low;
+    return !low;
+}
+
+void SerialPort::take_input(short revents) {
+    uint8_t buf[256];
+    // A bounded round: a line that never stops talking cannot stall output.
+    for (int round = 0; round < 8; ++round) {
+        ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i) link_.receive(buf[i]);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        // A raw tty with nothing waiting reads as 0 bytes; only a hangup
+        // or an error means that nothing more will arrive.
+        if (n == 0 && is_tty_ && !(revents & (POLLHUP | POLLERR))) break;
+        input_dead_ = true;
+        // A plotter on a socket that closes or resets it takes nothing more.
+        if (is_socket_) {
+            if (n < 0)
+                fail("connection lost", errno);
+            else
+                fail_with("the plotter closed the connection");
+            write_failed_ = true;
+        }
+        break;
+    }
+    if (link_.held() != was_held_) hooks_.note(link_.held() ? "xoff: output held" : "xon: output goes on");
+    was_held_ = link_.held();
+}
+
+bool SerialPort::send_ready() {
+    auto out = link_.transmit_ready();
+    if (out.empty() || !output_allowed()) return true;
+    const int space = queue_room();
+    if (space <= 0) return true;
+    const std::size_t n = std::min(out.size(), static_cast<std::size_t>(space));
+    const ssize_t w = is_socket_ ? ::send(fd_, out.data(), n, MSG_NOSIGNAL) : ::write(fd_, out.data(), n);
+    if (w > 0) {
+        link_.sent(static_cast<std::size_t>(w));
+    } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+        fail("write", errno);
+        write_failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool SerialPort::pump(int timeout_ms) {
     if (fd_ < 0 || write_failed_) return false;
 
     const bool want_out = !link_.transmit_ready().empty();
-    const int room = want_out ? queue_room() : 0;
+    const bool may_send = want_out && output_allowed();
+    const int room = may_send ? queue_room() : 0;
     pollfd p{fd_, 0, 0};
     if (!input_dead_) p.events |= POLLIN;
-    if (want_out && room > 0) p.events |= POLLOUT;
+    if (may_send && room > 0) p.events |= POLLOUT;
     // While the kernel's queue is full, look again soon: it drains by itself.
-    if (want_out && room <= 0) timeout_ms = std::min(timeout_ms, 2);
+    if (may_send && room <= 0) timeout_ms = std::min(timeout_ms, 2);
+    // DSR is not seen by poll: look at it again soon.
+    if (want_out && !may_send) timeout_ms = std::min(timeout_ms, 10);
     int r = p.events ? ::poll(&p, 1, timeout_ms) : ::poll(nullptr, 0, timeout_ms);
     if (r < 0 && errno != EINTR) {
         fail("poll", errno);
         write_failed_ = true;
         return false;
     }
-
-    if (!input_dead_ && r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-        uint8_t buf[256];
-        // A bounded round: a line that never stops talking cannot stall output.
-        for (int round = 0; round < 8; ++round) {
-            ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n > 0) {
-                for (ssize_t i = 0; i < n; ++i) link_.receive(buf[i]);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) break;
-            // A raw tty with nothing waiting reads as 0 bytes; only a hangup
-            // or an error means that nothing more will arrive.
-            if (n == 0 && is_tty_ && !(p.revents & (POLLHUP | POLLERR))) break;
-            input_dead_ = true;
-            break;
-        }
-    }
-
+    if (!input_dead_ && r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) take_input(p.revents);
+    if (write_failed_) return false;
     // Received bytes may have held the transmitter: ask the link again.
-    auto out = link_.transmit_ready();
-    if (!out.empty()) {
-        const int space = queue_room();
-        if (space > 0) {
-            const std::size_t n = std::min(out.size(), static_cast<std::size_t>(space));
-            ssize_t w = ::write(fd_, out.data(), n);
-            if (w > 0) {
-                link_.sent(static_cast<std::size_t>(w));
-            } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-                fail("write", errno);
-                write_failed_ = true;
-                return false;
-            }
-        }
-    }
-    return true;
+    return send_ready();
 }
 
 int SerialPort::write(const uint8_t* bytes, std::size_t count) {
     if (fd_ < 0 || write_failed_) return -1;
+    // Waiting on the plotter: the operator may give up with Esc.
+    auto wait = [this] {
+        if (hooks_.stopping()) {
+            fail_with("stopped with Esc while waiting for the plotter");
+            write_failed_ = true;
+            return false;
+        }
+        return pump(kWaitSliceMs);
+    };
     std::size_t done = 0;
     while (done < count) {
         const std::size_t n = std::min(count - done, SerialLink::kMaxChunk);
         while (link_.send_chunk({bytes + done, n}) != 0) {
-            if (!pump(100)) return -1;
+            if (!wait()) return -1;
         }
         if (on_chunk_) on_chunk_(n);
         done += n;
@@ -146,7 +238,7 @@ int SerialPort::write(const uint8_t* bytes, std::size_t count) {
     // The bytes must be on their way before the caller goes on: nothing pumps
     // the link while the program waits for a key.
     while (link_.busy()) {
-        if (!pump(100)) return -1;
+        if (!wait()) return -1;
     }
     return 0;
 }
@@ -157,16 +249,29 @@ int SerialPort::read_byte(int seconds) {
     int b = link_.get_byte();
     if (b >= 0) return b;
     for (int waits = 0; waits < seconds; ++waits) {
-        const auto deadline = Clock::now() + second_;
-        while (link_.received_count() == 0) {
-            const int left = ms_until(deadline);
-            if (left == 0) break;
-            if (!pump(left)) ::poll(nullptr, 0, left);
-        }
-        b = link_.get_byte();
-        if (b >= 0) return b;
+        b = read_byte_within(second_);
+        if (b >= 0 || write_failed_) return b;
     }
     return -1;
+}
+
+int SerialPort::read_byte_within(std::chrono::milliseconds wait) {
+    if (fd_ < 0) return -1;
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        pump(0);
+        const int b = link_.get_byte();
+        if (b >= 0) return b;
+        const int left = ms_until(deadline);
+        if (left == 0 || write_failed_) return -1;
+        if (hooks_.stopping()) {
+            fail_with("stopped with Esc while waiting for the plotter");
+            write_failed_ = true;
+            return -1;
+        }
+        const int slice = std::min(left, kWaitSliceMs);
+        if (!pump(slice) && !write_failed_) ::poll(nullptr, 0, slice);
+    }
 }
 
 void SerialPort::close() {
@@ -174,12 +279,19 @@ void SerialPort::close() {
     while (link_.send_chunk({}) != 0) {
         if (!pump(100)) break;
     }
+    // A socket is closed once the plotter has acknowledged the last bytes,
+    // so that a hang-up at the very end is still seen.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int queued = 0;
+    while (is_socket_ && !write_failed_ && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+           Clock::now() < deadline && pump(10)) {
+    }
     release(write_failed_ ? TCSANOW : TCSADRAIN);
 }
 
 void SerialPort::release(int when) {
     if (fd_ < 0) return;
-    if (is_tty_) tcsetattr(fd_, when, &saved_);
+    if (is_tty_) lines_->set_settings(fd_, when, saved_);
     ::close(fd_);
     fd_ = -1;
 }

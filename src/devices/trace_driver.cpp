@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/exit_request.hpp"
+#include "devices/plot_outputs.hpp"
 
 namespace tb {
 
@@ -13,9 +14,12 @@ TraceDriver::TraceDriver(std::unique_ptr<DeviceDriver> inner, DeviceContext ctx,
     : DeviceDriver(ctx), inner_(std::move(inner)) {
     out_ = std::fopen(trace_file.c_str(), "w");
     if (!out_) throw Error("cannot create trace file " + trace_file + ": " + std::strerror(errno));
+    // The port's handshake goes into the same trace, in order with the calls.
+    if (ctx_.outputs) ctx_.outputs->trace = [this](const std::string& line) { log("port %s", line.c_str()); };
 }
 
 TraceDriver::~TraceDriver() {
+    if (ctx_.outputs) ctx_.outputs->trace = nullptr;
     if (out_) std::fclose(out_);
 }
 

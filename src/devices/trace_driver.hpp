@@ -2,6 +2,8 @@
 // order made, then handed on unchanged to the driver that does the work:
 //   open_device, set_scaling, move_to X Y, draw_to X Y, select_pen P,
 //   end_page K, fill_box X1 Y1 X2 Y2, close_device
+// and, among them, the port's handshake as "port ..." lines (blocks sent,
+// queries and answers, XOFF and XON).
 #pragma once
 #include <cstdio>
 #include <memory>

@@ -14,6 +14,14 @@ int16_t hpgl_page_mode_from_word(std::string_view word) {
     return kPagePrompt;
 }
 
+std::optional<Handshake> hpgl_handshake_from_word(std::string_view word) {
+    if (equal_over(word, "XONXOFF", 8)) return Handshake::XonXoff;
+    if (equal_over(word, "QUERY", 8)) return Handshake::Query;
+    if (equal_over(word, "ENQACK", 8)) return Handshake::EnqAck;
+    if (equal_over(word, "NONE", 8)) return Handshake::None;
+    return std::nullopt;
+}
+
 HpglConfig parse_hpgl_config(std::string_view text) {
     HpglConfig cfg;
     const auto words = split_words(text);
@@ -57,6 +65,17 @@ HpglConfig parse_hpgl_config(std::string_view text) {
             }
         } else if (is_keyword(w, "shade")) {
             if (next_integer(v, "shade", 1, kWidestShade)) cfg.shade = static_cast<int32_t>(*v);
+        } else if (is_keyword(w, "HANDSHAKE")) {
+            if (i >= words.size()) break;
+            const std::string_view mode = words[i++];
+            if (auto h = hpgl_handshake_from_word(mode))
+                cfg.handshake = *h;
+            else
+                cfg.error = "line " + std::to_string(line_of(text, mode)) + ": HANDSHAKE " + std::string(mode) +
+                            " is none of XONXOFF, QUERY, ENQACK and NONE";
+        } else if (is_keyword(w, "ANSWER-TIMEOUT")) {
+            if (next_integer(v, "ANSWER-TIMEOUT", 1, kLongestAnswerTimeout))
+                cfg.answer_timeout = static_cast<int32_t>(*v);
         } else if (is_keyword(w, "END")) {
             break;
         }
@@ -71,7 +90,11 @@ HpglConfig parse_hpgl_config(std::string_view text) {
                         std::to_string(panel) + " plotter units; STREAM needs at least " +
                         std::to_string(kShortestPanel) + " (10 mm)";
     }
-    if (!cfg.error.empty()) cfg = HpglConfig{{}, {}, {}, {}, cfg.error};
+    if (!cfg.error.empty()) {
+        HpglConfig refused;
+        refused.error = cfg.error;
+        cfg = refused;
+    }
     return cfg;
 }
 

@@ -27,6 +27,24 @@ constexpr const char* kPressKey = "Press any key to continue....\n";
 constexpr std::string_view kPrefix =
     "\x03\x1b.Y\x1b.I250;0;17:\x1b.N;19:\x1b.M25;17:DF;";
 static_assert(kPrefix.size() == 35);
+// Paced by the plotter's answers: no XON/XOFF set up, and no output trigger
+// (it would hold back the answers to ESC.B and the ACKs). ENQACK sets the
+// plotter's handshake mode 1: blocks of 250 bytes, ENQ answered with ACK.
+constexpr std::string_view kQueryPrefix = "\x03\x1b.Y\x1b.M25:DF;";
+constexpr std::string_view kEnqAckPrefix = "\x03\x1b.Y\x1b.H250;5;6:\x1b.M25:DF;";
+static_assert(PacedSink::kEnqBlock == 250);
+// Unpaced: only the output trigger of the queries is set up.
+constexpr std::string_view kUnpacedPrefix = "\x03\x1b.Y\x1b.M25;17:DF;";
+
+std::string_view prefix_for(Handshake h) {
+    switch (h) {
+    case Handshake::Query: return kQueryPrefix;
+    case Handshake::EnqAck: return kEnqAckPrefix;
+    case Handshake::None: return kUnpacedPrefix;
+    case Handshake::XonXoff: break;
+    }
+    return kPrefix;
+}
 
 // The plot is aborted for want of the scaling points in the configuration.
 // (An aborted plot is a failure: it ends with the status of other
@@ -163,9 +181,19 @@ void HpglDriver::set_p1p2(const std::array<int32_t, 4>& p) {
 
 // ---- open --------------------------------------------------------------
 
-void HpglDriver::read_configuration(const std::string& name) {
+HpglDriver::LoadedConfig HpglDriver::load_configuration(const std::string& name) {
+    LoadedConfig loaded;
     std::FILE* f = path_search_open(name, "r");
-    if (!f) {
+    if (!f) return loaded;
+    loaded.found = true;
+    const std::string text = read_whole(f);
+    std::fclose(f);
+    loaded.cfg = parse_hpgl_config(text);
+    return loaded;
+}
+
+void HpglDriver::read_configuration(const std::string& name, const LoadedConfig& loaded) {
+    if (!loaded.found) {
         if (p1p2_known_) {
             Console& con = ctx_.console;
             con.clear_text_screen();
@@ -179,10 +207,7 @@ void HpglDriver::read_configuration(const std::string& name) {
         identify_plotter();
         return;
     }
-    const std::string text = read_whole(f);
-    std::fclose(f);
-
-    const HpglConfig cfg = parse_hpgl_config(text);
+    const HpglConfig& cfg = loaded.cfg;
     if (!cfg.error.empty()) {
         // Refused before any of it reaches the plotter.
         Console& con = ctx_.console;
@@ -255,13 +280,22 @@ void HpglDriver::open_device() {
     if (port_->open_port(output_file_name(file_number_)) != 0)
         open_failure_box(ctx_.console, *port_, ErrorBoxStyle::ClearAndKey);
 
-    p1p2_known_ = !is_serial_port(ctx_.settings.port);
+    // A plotter that answers is asked for what the configuration does not say.
+    p1p2_known_ = !port_->answers();
     used_ = 0;
     pens_ = 0;
     page_mode_ = kPagePrompt;
 
-    append(kPrefix);
+    // The handshake decides the prefix, so the configuration is read first
+    // (and refused, if it must be, after the prefix as always).
+    const LoadedConfig loaded = load_configuration(config);
+    HandshakeSettings handshake;
+    handshake.mode = loaded.cfg.handshake.value_or(Handshake::XonXoff);
+    handshake.answer_timeout = std::chrono::seconds(loaded.cfg.answer_timeout.value_or(kDefaultAnswerTimeout));
+    append(prefix_for(handshake.mode));
     flush();
+    // Paced from here on: the prefix has set the plotter's handshake up.
+    port_->set_handshake(handshake);
 
     last_x_ = last_y_ = kNoPosition;
     pen_is_down_ = false;
@@ -269,7 +303,7 @@ void HpglDriver::open_device() {
     ctx_.desc.solid_fill_spacing = 10;
     ctx_.desc.hatch_base_spacing = 300;
 
-    read_configuration(config);
+    read_configuration(config, loaded);
 
     if (p1p2_known_ && (page_mode_ == kPagePrompt || page_mode_ == kPagePenDown)) {
         if (ctx_.settings.port == static_cast<int>(Port::File))
@@ -289,6 +323,24 @@ void HpglDriver::open_device() {
 
 // ---- scaling -----------------------------------------------------------
 
+bool HpglDriver::within_reach(const std::array<int32_t, 4>& p) {
+    return std::all_of(p.begin(), p.end(), [](int32_t v) { return v >= -kFarthestPoint && v <= kFarthestPoint; });
+}
+
+void HpglDriver::scaling_points_refused(const std::string& answer) {
+    if (PlotOutputs* out = port_->outputs())
+        out->say("tb-plot: the plotter's scaling points \"" + answer + "\" lie beyond " +
+                 std::to_string(kFarthestPoint) + " plotter units (100 m)");
+    Console& con = ctx_.console;
+    con.clear_text_screen();
+    con.print("Scaling points (P1 and P2) from the plotter out of range:\n%s\n", answer.c_str());
+    con.write("Plot aborted.\n\n");
+    con.write(kPressKey);
+    con.wait_key();
+    port_->abandon_port();
+    throw ExitRequest{2};
+}
+
 void HpglDriver::set_scaling() {
     if (long_axis_) {
         long_axis_->set_scaling();
@@ -298,8 +350,13 @@ void HpglDriver::set_scaling() {
     if (d.scaling_done == 1) return;
 
     if (!p1p2_known_) {
-        // An answer that does not parse leaves the previous points in place.
-        if (auto p = parse_numbers(query("OP;"), 4)) set_p1p2(*p);
+        // An answer that does not parse leaves the previous points in place;
+        // one that parses must lie where the configuration's P1-P2 may.
+        const std::string answer = query("OP;");
+        if (auto p = parse_numbers(answer, 4)) {
+            if (!within_reach(*p)) scaling_points_refused(answer);
+            set_p1p2(*p);
+        }
     }
     if (p1x_ > p2x_) std::swap(p1x_, p2x_);
     if (p1y_ > p2y_) std::swap(p1y_, p2y_);

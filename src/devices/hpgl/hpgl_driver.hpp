@@ -1,10 +1,10 @@
 // The driver for HP-GL pen plotters (device type 2).
 //
 // It mirrors the plotter's pen and position and sends an instruction only
-// when one of them changes. On a serial port it asks the plotter for its
+// when one of them changes. On a port that answers (a serial line, a socket) it asks the plotter for its
 // model, its scaling points and its pen state; elsewhere those come from the
 // device configuration file (see hpgl_config.hpp). Output goes through a
-// 256-byte buffer to the port layer.
+// 256-byte buffer to the port layer, paced as the file's HANDSHAKE says.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -77,7 +77,14 @@ public:
     void set_p1p2(const std::array<int32_t, 4>& p);
 
 private:
-    void read_configuration(const std::string& name);
+    struct LoadedConfig {
+        bool found = false;
+        HpglConfig cfg;
+    };
+    LoadedConfig load_configuration(const std::string& name);
+    void read_configuration(const std::string& name, const LoadedConfig& loaded);
+    static bool within_reach(const std::array<int32_t, 4>& p);
+    [[noreturn]] void scaling_points_refused(const std::string& answer);
     void identify_plotter();
     void wait_for_pen_down();
     void next_page_file();

@@ -1,0 +1,22 @@
+// A TCP connection to a network device (a plotter's raw port), made with a
+// time limit and set up so that a peer that vanishes is noticed in seconds.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace tb {
+
+struct TcpConnection {
+    int fd = -1;        // a non-blocking connected socket, or -1
+    std::string error;  // why not: the system's reason, or a timeout
+};
+
+// Connects to HOST:PORT, trying each of its addresses, within TIMEOUT in all.
+// STOP, when set, is asked a few times a second and ends the attempt.
+// The socket has TCP keepalive on, a user timeout for unacknowledged data
+// and Nagle's delay off.
+TcpConnection tcp_connect(const std::string& host, int port, std::chrono::milliseconds timeout,
+                          const std::function<bool()>& stop = {});
+
+}  // namespace tb
