@@ -52,7 +52,6 @@ TEST(CupsDestination, MalformedFormsAreRefusedWithTheirFault) {
         std::string error;
         EXPECT_FALSE(parse_cups_destination(setting, error)) << setting;
         EXPECT_NE(error.find(why), std::string::npos) << setting << ": " << error;
-        EXPECT_EQ(error.rfind(setting, 0), 0u) << "the message names the setting: " << error;
     }
     EXPECT_TRUE(is_cups_setting("cups:"));
     EXPECT_FALSE(is_cups_setting("/dev/lp0"));

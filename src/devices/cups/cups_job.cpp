@@ -47,13 +47,12 @@ const char* attribute_text(ipp_t* response, const char* name) {
 bool is_cups_setting(std::string_view setting) { return setting.substr(0, kScheme.size()) == kScheme; }
 
 std::optional<CupsDestination> parse_cups_destination(std::string_view setting, std::string& error) {
-    const std::string shown(setting);
     CupsDestination d;
     if (setting.substr(0, kServerScheme.size()) == kServerScheme) {
         std::string_view rest = setting.substr(kServerScheme.size());
         const std::size_t slash = rest.find('/');
         if (slash == std::string_view::npos) {
-            error = shown + ": no queue (cups://SERVER[:PORT]/QUEUE)";
+            error = "no queue (cups://SERVER[:PORT]/QUEUE)";
             return std::nullopt;
         }
         std::string_view host = rest.substr(0, slash);
@@ -61,7 +60,7 @@ std::optional<CupsDestination> parse_cups_destination(std::string_view setting, 
         if (!host.empty() && host.front() == '[') {
             const std::size_t close = host.find(']');
             if (close == std::string_view::npos || (close + 1 < host.size() && host[close + 1] != ':')) {
-                error = shown + ": an IPv6 address is written [ADDRESS]:PORT";
+                error = "an IPv6 address is written [ADDRESS]:PORT";
                 return std::nullopt;
             }
             if (close + 1 < host.size()) port = host.substr(close + 2);
@@ -71,14 +70,14 @@ std::optional<CupsDestination> parse_cups_destination(std::string_view setting, 
             host = host.substr(0, colon);
         }
         if (host.empty()) {
-            error = shown + ": no server name";
+            error = "no server name";
             return std::nullopt;
         }
         if (port.data() != nullptr) {
             int n = 0;
             const auto r = std::from_chars(port.data(), port.data() + port.size(), n);
             if (port.empty() || r.ec != std::errc() || r.ptr != port.data() + port.size() || n < 1 || n > 65535) {
-                error = shown + ": the port '" + std::string(port) + "' is not a number from 1 to 65535";
+                error = "the port '" + std::string(port) + "' is not a number from 1 to 65535";
                 return std::nullopt;
             }
             d.port = n;
@@ -88,11 +87,11 @@ std::optional<CupsDestination> parse_cups_destination(std::string_view setting, 
     } else if (is_cups_setting(setting)) {
         d.queue = std::string(setting.substr(kScheme.size()));
     } else {
-        error = shown + ": not a cups: destination";
+        error = "not a cups: destination";
         return std::nullopt;
     }
     if (!valid_queue_name(d.queue)) {
-        error = shown + ": '" + d.queue + "' is not a queue name";
+        error = "'" + d.queue + "' is not a queue name";
         return std::nullopt;
     }
     return d;

@@ -28,7 +28,7 @@ struct CupsDestination {
 bool is_cups_setting(std::string_view setting);
 
 // "cups:QUEUE" or "cups://SERVER[:PORT]/QUEUE" (SERVER may be an [IPv6]
-// address). nullopt with ERROR (one line, naming what is wrong) otherwise.
+// address). nullopt with ERROR (what is wrong, without the setting) otherwise.
 std::optional<CupsDestination> parse_cups_destination(std::string_view setting, std::string& error);
 
 class CupsJob {
