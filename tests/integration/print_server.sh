@@ -74,6 +74,121 @@ ink_box() {
     rm -f ink-*.pgm
 }
 
+# --- Plots sent by tb-plot to a raw queue --------------------------------
+
+# Plot files for the HP-GL plotter of TB-PLOT.CFG: the demo's first page,
+# and about 5 MB of random lines on 10 pages.
+header="1000 23 1 0 0 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"
+dadtool dump "$dist/demo.dad" | sed "1s/.*/$header/" | awk '/^29 / { print "29 1 1"; exit } { print }' >page.txt
+dadtool asm page.txt page.dad
+awk -v header="$header" 'BEGIN {
+    srand(7); print header
+    for (p = 1; p <= 10; p++) {
+        print "17 1 " p; print "21 2 4000 2800"
+        for (l = 0; l < 550; l++) {
+            s = "1 200"
+            for (k = 0; k < 100; k++) s = s " " int(rand() * 4000) " " int(rand() * 2800)
+            print s
+        }
+        print "29 1 " (p == 10 ? 1 : 0)
+    } }' >big.txt
+dadtool asm big.txt big.dad
+cp "$dist/tb-hpgl.exa" tb-hpgl.cfg
+
+# The reference: what the file port writes.
+printf '1\n2 5 0\n' >tb-plot.cfg
+for f in page big; do
+    tb-plot $f.dad </dev/null >/dev/null 2>&1
+    mv hpgl01.out $f.want
+done
+check "the 10-page plot is about 5 MB of HP-GL ($(wc -c <big.want) bytes)" \
+    "$(cond [ "$(wc -c <big.want)" -gt 5000000 ])"
+
+printf '1\n2 0 0\n' >tb-plot.cfg
+for f in page big; do
+    status=0
+    TB_LPT1=cups:plotter tb-plot $f.dad </dev/null >$f.out 2>$f.err || status=$?
+    wait_queue plotter || true
+    take_bytes plotter $f.got
+    check "cups:plotter, $f.dad: status 0" "$(cond [ $status -eq 0 ])"
+    check "cups:plotter, $f.dad: the queue's printer receives what the file port writes" \
+        "$(cond cmp -s $f.got $f.want)"
+    bytes=$(wc -c <$f.want | awk '{ n = $1; s = ""; while (n >= 1000) { s = sprintf(",%03d", n % 1000) s; n = int(n / 1000) }; print n s }')
+    check "cups:plotter, $f.dad: 'sent to plotter as job N ($bytes bytes)'" \
+        "$(cond grep -q "^tb-plot: sent to plotter as job [0-9][0-9]* ($bytes bytes)$" $f.err)"
+done
+job=$(sed -n 's/^tb-plot: sent to plotter as job \([0-9]*\).*/\1/p' page.err)
+check "the job is titled with the plot file's name" \
+    "$(cond [ "$(lpstat -W completed -l -o plotter | grep -c "^plotter-$job ")" -eq 1 ] && logged "\[Job $job\] .*page.dad")"
+
+# The document driver: a PDF, sent as application/pdf (the queue takes PDF).
+printf '1\n6 0 0\n' >tb-plot.cfg
+TB_LPT1=cups:printer tb-plot page.dad </dev/null >pdf.out 2>pdf.err || true
+wait_queue printer || true
+take_bytes printer doc.pdf
+check "cups:printer with the document driver: a one-page PDF arrives" "$(cond [ "$(pages doc.pdf)" = 1 ])"
+check "cups:printer with the document driver: sent as application/pdf" \
+    "$(cond logged "File of type application/pdf queued")"
+
+# Esc during the plot: the job is cancelled and nothing is printed. The
+# plotter prompts for a new sheet after the first page (which has gone to
+# the server by then); a key goes on, then Esc and Esc again at the
+# PLOT INTERRUPTED box stop the plot.
+printf '1\n2 0 0\n' >tb-plot.cfg
+printf 'PENS 8\nPAGE PROMPT\nP1-P2 603 521 10603 7721\nEND\n' >tb-hpgl.cfg
+mkfifo keys
+exec 3<>keys
+TB_LPT1=cups:plotter tb-plot big.dad <keys >esc.out 2>esc.err &
+plot=$!
+# Waits until the screen shows TEXT (20 s at most).
+shows() {
+    i=0
+    while ! grep -q "$1" esc.out && [ $i -lt 200 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+shows "Change paper"
+printf 'x\033\033' >&3
+shows "PLOT INTERRUPTED"
+printf '\033\033' >&3
+status=0
+wait $plot || status=$?
+exec 3>&-
+sleep 1
+wait_queue plotter || true
+take_bytes plotter esc.got
+check "Esc: the plot stops (PLOT ABORTED)" "$(cond grep -q "PLOT ABORTED" esc.out)"
+check "Esc: 'job N on plotter cancelled; nothing prints'" \
+    "$(cond grep -q "^tb-plot: job [0-9]* on plotter cancelled; nothing prints$" esc.err)"
+check "Esc: nothing reaches the printer" "$(cond [ ! -s esc.got ])"
+job=$(sed -n 's/^tb-plot: job \([0-9]*\) on plotter cancelled.*/\1/p' esc.err)
+check "Esc: the job is cancelled on the server" "$(cond logged "\[Job $job\] Job canceled")"
+cp "$dist/tb-hpgl.exa" tb-hpgl.cfg
+
+# Failures: the output-error box, status 2, CUPS's reason on standard error,
+# nothing printed and no job left behind.
+down=$(free_port)
+refused() {  # refused WHAT SETTING REASON
+    status=0
+    TB_LPT1=$2 tb-plot page.dad </dev/null >fail.out 2>fail.err || status=$?
+    sleep 0.2
+    take_bytes plotter fail.got
+    check "$1: status 2" "$(cond [ $status -eq 2 ])"
+    check "$1: the output-error box" "$(cond grep -q "^Error writing to output device" fail.out)"
+    check "$1: 'tb-plot: TB_LPT1 $2: $3'" "$(cond grep -q "^tb-plot: TB_LPT1 $2: $3" fail.err)"
+    check "$1: nothing printed, no job waiting" "$(cond [ ! -s fail.got ] && [ -z "$(lpstat -o)" ])"
+}
+refused "an unknown queue" cups:nosuch "queue nosuch: The printer or class does not exist"
+refused "a server that is down" "cups://127.0.0.1:$down/plotter" "cannot reach the print server 127.0.0.1:$down: "
+cupsdisable -r "out of paper" plotter
+refused "a stopped queue" cups:plotter "queue plotter is stopped: out of paper"
+cupsenable plotter
+cupsreject -r "maintenance" plotter
+refused "a queue that refuses jobs" cups:plotter "queue plotter refused the job: .*not accepting jobs"
+cupsaccept plotter
+refused "a setting that names no queue" "cups://127.0.0.1:$cups_port" "no queue"
+
 # --- Plot files printed through the server with lp and tb-cupsfilter ------
 
 cp "$dist/demo.dad" plan.dad
