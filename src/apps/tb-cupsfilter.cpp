@@ -43,8 +43,10 @@ constexpr const char* kUsage =
     "  tb-paper=P     A4, A3, A2, A1, A0, LETTER, LEGAL or WxH in mm\n"
     "  tb-pages=LIST  the pages to draw, as 1,3 (at most 10)\n"
     "The plot file's spool header is used where no option says otherwise.\n"
-    "The kind of plot file is CUPS's CONTENT_TYPE (application/x-tb-dad,\n"
-    "application/x-tb-aps, application/x-tb-host), else told from its bytes.\n"
+    "Settings: CONTENT_TYPE (set by CUPS: application/x-tb-dad, application/x-tb-aps\n"
+    "or application/x-tb-host; without it the kind is told from the file's bytes),\n"
+    "PATH (the data files are looked for beside the program, along PATH, then in\n"
+    "../share/tb-plot beside the program).\n"
     "Exit status: 0 done, 1 bad arguments or a failed plot.\n";
 
 void error_line(const std::string& text) { std::fprintf(stderr, "ERROR: tb-cupsfilter: %s\n", text.c_str()); }
