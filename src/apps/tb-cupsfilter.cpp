@@ -33,7 +33,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tb-cupsfilter JOB USER TITLE COPIES OPTIONS [FILE]\n"
     "A CUPS filter: draws a plot file (.dad, .aps or a host .tbx file; standard\n"
-    "input without FILE) as a PDF on standard output, COPIES times.\n"
+    "input without FILE) as a PDF on standard output, COPIES times (once when\n"
+    "the server's filters take the PDF on and make the copies themselves).\n"
     "\n"
     "Job options (lp -o NAME=VALUE):\n"
     "  tb-scale=S     draw at scale S (0.01 to 100), or fit (the default)\n"
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "The plot file's spool header is used where no option says otherwise.\n"
     "Settings: CONTENT_TYPE (set by CUPS: application/x-tb-dad, application/x-tb-aps\n"
     "or application/x-tb-host; without it the kind is told from the file's bytes),\n"
+    "FINAL_CONTENT_TYPE (set by CUPS: what the printer gets; unless it is\n"
+    "application/pdf, the copies are left to the server's filters),\n"
     "PATH (the data files are looked for beside the program, along PATH, then in\n"
     "../share/tb-plot beside the program).\n"
     "Exit status: 0 done, 1 bad arguments or a failed plot.\n";
@@ -192,8 +195,14 @@ int main(int argc, char** argv) {
     o.kind = kind;
     o.output = "-";
     o.format = tb::DocumentFormat::Pdf;
-    o.copies = static_cast<int>(std::min<long>(copies, 999));
-    if (copies > 999) std::fprintf(stderr, "INFO: tb-cupsfilter: %ld copies asked, 999 drawn\n", copies);
+    // When the server's own filters take the PDF on (to PostScript, raster
+    // ...), they make the copies from the same count: drawing them here too
+    // would multiply them. Only a PDF that is what the printer gets carries
+    // its copies.
+    const char* final_type = std::getenv("FINAL_CONTENT_TYPE");
+    const bool last = !final_type || !*final_type || std::strcmp(final_type, "application/pdf") == 0;
+    o.copies = last ? static_cast<int>(std::min<long>(copies, 999)) : 1;
+    if (last && copies > 999) std::fprintf(stderr, "INFO: tb-cupsfilter: %ld copies asked, 999 drawn\n", copies);
     tb::exporter::put_own_directory_on_path();
 
     const int keys = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -206,6 +206,16 @@ for f in plan.dad transfer.aps site.tbx; do
     check "lp $f: pdftoppm sees the same lines as in tb-export's PDF" "$(cond same_pictures "got-$f.pdf" "ref-$f.pdf")"
 done
 
+# Copies are drawn by the filter only when its PDF is what the printer
+# gets: filters that take the PDF on (pdftopdf, pstops) make them themselves.
+tb-cupsfilter 1 user plan 3 "" plan.dad >copies-last.pdf 2>/dev/null
+FINAL_CONTENT_TYPE=application/pdf tb-cupsfilter 1 user plan 3 "" plan.dad >copies-pdf.pdf 2>/dev/null
+FINAL_CONTENT_TYPE=application/vnd.cups-postscript tb-cupsfilter 1 user plan 3 "" plan.dad >copies-ps.pdf 2>/dev/null
+check "3 copies of 2 pages for a printer that takes the PDF: 6 pages" \
+    "$(cond [ "$(pages copies-last.pdf)" = 6 ] && [ "$(pages copies-pdf.pdf)" = 6 ])"
+check "3 copies of 2 pages for filters that go on from the PDF: 2 pages, the copies theirs" \
+    "$(cond [ "$(pages copies-ps.pdf)" = 2 ])"
+
 # The job's options and copies reach the transform.
 lp -d printer -n 2 -o tb-paper=A3 -o tb-rotate -o tb-scale=0.5 -o tb-place=1 -o tb-pages=2 plan.dad >lp.out 2>&1
 wait_queue printer || true
