@@ -138,19 +138,19 @@ printf '1\n2 0 0\n' >tb-plot.cfg
 printf 'PENS 8\nPAGE PROMPT\nP1-P2 603 521 10603 7721\nEND\n' >tb-hpgl.cfg
 mkfifo keys
 exec 3<>keys
-TB_LPT1=cups:plotter tb-plot big.dad <keys >esc.out 2>esc.err &
+TB_LPT1=cups:plotter tb-plot big.dad <keys >esc.out 2>esc.err 3>&- &
 plot=$!
-# Waits until the screen shows TEXT (20 s at most).
-shows() {
+# Waits until the screen (FILE) shows TEXT (20 s at most).
+shows() {  # shows FILE TEXT
     i=0
-    while ! grep -q "$1" esc.out && [ $i -lt 200 ]; do
+    while ! grep -q "$2" "$1" && [ $i -lt 200 ]; do
         sleep 0.1
         i=$((i + 1))
     done
 }
-shows "Change paper"
+shows esc.out "Change paper"
 printf 'x\033\033' >&3
-shows "PLOT INTERRUPTED"
+shows esc.out "PLOT INTERRUPTED"
 printf '\033\033' >&3
 status=0
 wait $plot || status=$?
@@ -249,6 +249,26 @@ take_bytes printer bad.pdf
 check "-o tb-scale=1000: nothing is printed" "$(cond [ ! -s bad.pdf ])"
 check "-o tb-scale=1000: the server's log gives the filter's reason" \
     "$(cond logged "tb-scale: .*1000.* is not a scale from 0.01 to 100")"
+
+# Last, as it takes the server away: a server that goes away in the middle
+# of a plot ends it with the output-error box and status 2.
+printf 'PENS 8\nPAGE PROMPT\nP1-P2 603 521 10603 7721\nEND\n' >tb-hpgl.cfg
+printf '1\n2 0 0\n' >tb-plot.cfg
+mkfifo keys2
+exec 4<>keys2
+TB_LPT1=cups:plotter tb-plot big.dad <keys2 >gone.out 2>gone.err 4>&- &
+plot=$!
+shows gone.out "Change paper"
+kill "$cups_pid"
+wait "$cups_pid" 2>/dev/null || true
+printf 'x' >&4
+exec 4>&-
+status=0
+wait $plot || status=$?
+check "a server gone in mid-plot: status 2" "$(cond [ $status -eq 2 ])"
+check "a server gone in mid-plot: the output-error box" "$(cond grep -q "^Error writing to output device" gone.out)"
+check "a server gone in mid-plot: 'tb-plot: TB_LPT1 cups:plotter: ...' with the reason" \
+    "$(cond grep -q "^tb-plot: TB_LPT1 cups:plotter: .*job [0-9]" gone.err)"
 
 [ $fails -eq 0 ] || { echo "The server's log ends:"; cupsd_log | grep '^[EWI]' | tail -n 20; }
 [ $fails -eq 0 ]

@@ -1,8 +1,11 @@
 #include "devices/cups/cups_job.hpp"
 
 #include <cups/cups.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <charconv>
+#include <ctime>
 
 namespace tb {
 
@@ -41,6 +44,35 @@ const char* attribute_text(ipp_t* response, const char* name) {
     ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
     return a ? ippGetString(a, 0, nullptr) : nullptr;
 }
+
+// A server that goes away while a job is sent must fail the write, not end
+// the program: SIGPIPE is held back while libcups writes, and one that came
+// is taken before it is let through again.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~SigpipeHeld() {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+};
+
+// The terminal belongs to the plot: a server that asks for a password gets
+// none, and the job is refused with the server's reason, rather than a
+// prompt appearing in the middle of the screen.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 }  // namespace
 
@@ -154,6 +186,8 @@ bool CupsJob::start(const CupsDestination& destination, const std::string& title
     finished_ = false;
     document_open_ = false;
     error_.clear();
+    cupsSetPasswordCB2(no_password, nullptr);
+    const SigpipeHeld held;
     http_ = connect();
     if (!http_) return fail("cannot reach the print server " + server_name(destination_) + ": " + last_error());
     if (!check_queue()) return false;
@@ -175,6 +209,7 @@ bool CupsJob::start(const CupsDestination& destination, const std::string& title
 bool CupsJob::write(const void* bytes, std::size_t count) {
     if (!document_open_) return fail(error_.empty() ? "no job is open" : error_);
     if (count == 0) return true;
+    const SigpipeHeld held;
     if (cupsWriteRequestData(http_, static_cast<const char*>(bytes), count) != HTTP_STATUS_CONTINUE) {
         const std::string why = "the print server stopped taking job " + std::to_string(job_id_) + ": " + last_error();
         cancel();
@@ -187,6 +222,7 @@ bool CupsJob::write(const void* bytes, std::size_t count) {
 bool CupsJob::finish() {
     if (!document_open_) return fail(error_.empty() ? "no job is open" : error_);
     document_open_ = false;
+    const SigpipeHeld held;
     const ipp_status_t status = cupsFinishDocument(http_, destination_.queue.c_str());
     if (status > IPP_STATUS_OK_CONFLICTING) {
         const std::string why =
@@ -207,6 +243,7 @@ void CupsJob::cancel() {
     // The document's request is cut off by closing its connection (the
     // server drops what it received), then the held job is cancelled on a
     // connection of its own.
+    const SigpipeHeld held;
     disconnect();
     document_open_ = false;
     if (http_t* http = connect()) {
