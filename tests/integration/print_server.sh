@@ -130,16 +130,19 @@ check "cups:printer with the document driver: a one-page PDF arrives" "$(cond [ 
 check "cups:printer with the document driver: sent as application/pdf" \
     "$(cond logged "File of type application/pdf queued")"
 
-# Esc during the plot: the job is cancelled and nothing is printed. The
-# plotter prompts for a new sheet after the first page (which has gone to
-# the server by then); a key goes on, then Esc and Esc again at the
-# PLOT INTERRUPTED box stop the plot.
-printf '1\n2 0 0\n' >tb-plot.cfg
-printf 'PENS 8\nPAGE PROMPT\nP1-P2 603 521 10603 7721\nEND\n' >tb-hpgl.cfg
-mkfifo keys
-exec 3<>keys
-TB_LPT1=cups:plotter tb-plot big.dad <keys >esc.out 2>esc.err 3>&- &
-plot=$!
+# Starts tb-plot on big.dad to cups:plotter in the background ($plot), the
+# plotter prompting for a new sheet after each page (which has gone to the
+# server by then); its keys come from the FIFO NAME.keys, held open on fd 3
+# until the caller closes it, its screen and standard error go to NAME.out
+# and NAME.err.
+plot_prompting() {
+    printf '1\n2 0 0\n' >tb-plot.cfg
+    printf 'PENS 8\nPAGE PROMPT\nP1-P2 603 521 10603 7721\nEND\n' >tb-hpgl.cfg
+    mkfifo "$1.keys"
+    exec 3<>"$1.keys"
+    TB_LPT1=cups:plotter tb-plot big.dad <"$1.keys" >"$1.out" 2>"$1.err" 3>&- &
+    plot=$!
+}
 # Waits until the screen (FILE) shows TEXT (20 s at most).
 shows() {  # shows FILE TEXT
     i=0
@@ -148,6 +151,11 @@ shows() {  # shows FILE TEXT
         i=$((i + 1))
     done
 }
+
+# Esc during the plot: the job is cancelled and nothing is printed. A key
+# goes on after the first page, then Esc and Esc again at the PLOT
+# INTERRUPTED box stop the plot.
+plot_prompting esc
 shows esc.out "Change paper"
 printf 'x\033\033' >&3
 shows esc.out "PLOT INTERRUPTED"
@@ -252,17 +260,12 @@ check "-o tb-scale=1000: the server's log gives the filter's reason" \
 
 # Last, as it takes the server away: a server that goes away in the middle
 # of a plot ends it with the output-error box and status 2.
-printf 'PENS 8\nPAGE PROMPT\nP1-P2 603 521 10603 7721\nEND\n' >tb-hpgl.cfg
-printf '1\n2 0 0\n' >tb-plot.cfg
-mkfifo keys2
-exec 4<>keys2
-TB_LPT1=cups:plotter tb-plot big.dad <keys2 >gone.out 2>gone.err 4>&- &
-plot=$!
+plot_prompting gone
 shows gone.out "Change paper"
 kill "$cups_pid"
 wait "$cups_pid" 2>/dev/null || true
-printf 'x' >&4
-exec 4>&-
+printf 'x' >&3
+exec 3>&-
 status=0
 wait $plot || status=$?
 check "a server gone in mid-plot: status 2" "$(cond [ $status -eq 2 ])"
