@@ -3,14 +3,16 @@
 // drives. The same engine and document driver as tb-export.
 //
 // CUPS runs it as: tb-cupsfilter JOB USER TITLE COPIES OPTIONS [FILE]
-// (standard input without FILE); the PDF goes to standard output, messages
-// to standard error as ERROR: and INFO: lines. See `tb-cupsfilter --help`.
+// (standard input without FILE); the PDF goes to standard output once it is
+// complete, messages to standard error as ERROR: and INFO: lines. See
+// `tb-cupsfilter --help`.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +154,51 @@ std::optional<tb::exporter::PlotKind> plot_kind(const std::string& file) {
     return PlotKind::Aps;
 }
 
+// The PDF is written to an unnamed file in TMPDIR (CUPS's own scratch
+// directory) and passed on only once it is complete: a plot that fails half
+// way sends the printer nothing rather than some of its pages.
+class HeldOutput {
+public:
+    bool begin() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tb-cupsfilter.XXXXXX";
+        held_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (held_ < 0) return fail("cannot make a scratch file " + pattern);
+        ::unlink(pattern.c_str());
+        out_ = ::dup(STDOUT_FILENO);
+        if (out_ < 0 || ::dup2(held_, STDOUT_FILENO) < 0) return fail("cannot hold the output");
+        return true;
+    }
+    // Standard output is given back; the held PDF is sent when SEND.
+    bool end(bool send) {
+        if (out_ < 0) return false;
+        ::dup2(out_, STDOUT_FILENO);
+        ::close(out_);
+        out_ = -1;
+        if (!send) return true;
+        ::lseek(held_, 0, SEEK_SET);
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(held_, buf, sizeof buf)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || !tb::write_all(STDOUT_FILENO, buf, static_cast<std::size_t>(n)))
+                return fail("cannot send the PDF");
+        }
+        return true;
+    }
+    ~HeldOutput() {
+        if (held_ >= 0) ::close(held_);
+    }
+
+private:
+    bool fail(const std::string& what) {
+        error_line(what + ": " + std::strerror(errno));
+        return false;
+    }
+    int held_ = -1;
+    int out_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +258,8 @@ int main(int argc, char** argv) {
         error_line(std::string("cannot start: ") + std::strerror(errno));
         return 1;
     }
+    HeldOutput output;
+    if (!output.begin()) return 1;
     int status = 0;
     try {
         tb::Console console(keys, screen);
@@ -221,6 +270,7 @@ int main(int argc, char** argv) {
         error_line(ex.what());
         status = 2;
     }
+    if (!output.end(status == 0) && status == 0) status = 2;
     const char* level = status == 0 ? "INFO" : "ERROR";
     for (const std::string& line : tb::exporter::screen_lines(screen))
         std::fprintf(stderr, "%s: tb-cupsfilter: %s\n", level, line.c_str());

@@ -245,18 +245,26 @@ set -- $(ink_box place9.pdf) x x x x
 check "-o tb-place=9: the drawing lies in the bottom right of the sheet ($1 $2 $3 $4)" \
     "$(cond [ "$1" != x ] && [ "$1" -gt 500 ] && [ "$2" -gt 500 ])"
 
-# A job option of ours with a bad value: the job stops with the filter's reason.
-lp -d printer -o tb-scale=1000 plan.dad >lp.out 2>&1
-i=0
-while ! logged "Job stopped due to filter errors" && [ $i -lt 300 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-cancel -a printer
-take_bytes printer bad.pdf
-check "-o tb-scale=1000: nothing is printed" "$(cond [ ! -s bad.pdf ])"
-check "-o tb-scale=1000: the server's log gives the filter's reason" \
-    "$(cond logged "tb-scale: .*1000.* is not a scale from 0.01 to 100")"
+# A job option of ours with a bad value, and a damaged plot file: the job
+# stops with the filter's reason and nothing reaches the printer (not even
+# the pages drawn before the damage).
+head -c 3000 plan.dad >broken.dad
+refused_job() {  # refused_job WHAT REASON LP-ARGUMENTS...
+    what=$1 reason=$2
+    shift 2
+    job=$(lp -d printer "$@" 2>&1 | sed -n 's/^request id is printer-\([0-9]*\).*/\1/p')
+    i=0
+    while ! logged "\[Job $job\] Job stopped due to filter errors" && [ $i -lt 300 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    cancel -a printer
+    take_bytes printer refused.pdf
+    check "$what: nothing is printed" "$(cond [ -n "$job" ] && [ ! -s refused.pdf ])"
+    check "$what: the job stops with the filter's reason" "$(cond logged "\[Job $job\] tb-cupsfilter: $reason")"
+}
+refused_job "-o tb-scale=1000" "option tb-scale: .*1000.* is not a scale from 0.01 to 100" -o tb-scale=1000 plan.dad
+refused_job "a damaged plot file" "Plot file damaged" broken.dad
 
 # Last, as it takes the server away: a server that goes away in the middle
 # of a plot ends it with the output-error box and status 2.
