@@ -23,9 +23,9 @@ done
 
 # The filter and the plot file types from an installation in the scratch
 # tree, where the server finds them as it would below PREFIX=/usr.
-prefix=$work/prefix
+prefix=$cups_base/prefix
 cmake --install "$(dirname "$dist")" --prefix "$prefix" >install.log
-ln -s "$prefix/lib/cups/filter/tb-cupsfilter" "$cups_root/bin/filter/tb-cupsfilter"
+cupsd_filter "$prefix/lib/cups/filter/tb-cupsfilter"
 cupsd_mime "$prefix/share/cups/mime/tb-plot.types" "$prefix/share/cups/mime/tb-plot.convs"
 listener_start plotter
 listener_start printer

@@ -1,23 +1,26 @@
 # Sourced after checks.sh: a print server of the test's own and stand-in
 # printers for it. Never the machine's cupsd: everything lives below
-# $work/cups (ServerRoot, spool, cache, state, logs, the programs it runs),
+# $cups_root (ServerRoot, spool, cache, state, logs, the programs it runs),
 # it listens on one free port of 127.0.0.1 only, runs in the foreground and
 # is stopped by its PID when the script ends.
 #
+#   $cups_base                a scratch directory the lp user can enter, for
+#                             the files the server's filters must reach
 #   listener_start NAME       a byte_listener recording into $work/NAME.bytes;
 #                             its port in $work/NAME.port
-#   cupsd_start               starts the server; CUPS_SERVER points at it
-#   cupsd_filter FILE...      copies programs and their data files where the
-#                             server runs its filters (before cupsd_start)
+#   cupsd_filter PROGRAM      links a filter program where the server runs
+#                             its filters (before cupsd_start)
 #   cupsd_mime FILE...        copies mime.types / mime.convs files into ServerRoot
 #                             (before cupsd_start)
+#   cupsd_start               starts the server; CUPS_SERVER points at it
 #   cupsd_log                 the server's error log, for a failure's report
 #
-# cupsd runs filters and backends as the lp user: the scratch tree is made
-# enterable for it (a mktemp directory is 0700).
+# cupsd runs filters and backends as the lp user: $work is made enterable
+# for it (a mktemp directory is 0700); when a directory above it is private
+# (a TMPDIR in a home directory), the server's tree goes below /tmp.
 
-cups_root=$work/cups
 cups_pids=
+cups_base=
 cups_cleanup() {
     for pid in $cups_pids; do
         kill "$pid" 2>/dev/null || true
@@ -25,11 +28,19 @@ cups_cleanup() {
     for pid in $cups_pids; do
         wait "$pid" 2>/dev/null || true
     done
+    [ -n "$cups_base" ] && [ "$cups_base" != "$work" ] && rm -rf "$cups_base"
     rm -rf "$work"
 }
 trap cups_cleanup EXIT
 
 chmod 0755 "$work"
+if setpriv --reuid=lp --regid=lp --clear-groups test -x "$work" 2>/dev/null; then
+    cups_base=$work
+else
+    cups_base=$(mktemp -d /tmp/tb-cups.XXXXXX)
+    chmod 0755 "$cups_base"
+fi
+cups_root=$cups_base/cups
 mkdir -p "$cups_root/conf" "$cups_root/spool/tmp" "$cups_root/cache" "$cups_root/state" \
     "$cups_root/log" "$cups_root/bin/backend" "$cups_root/bin/filter" "$cups_root/bin/daemon"
 chmod 0755 "$cups_root" "$cups_root/bin" "$cups_root/bin/backend" "$cups_root/bin/filter" "$cups_root/bin/daemon"
@@ -67,8 +78,7 @@ listener_start() {
 listener_port() { cat "$work/$1.port"; }
 
 cupsd_filter() {
-    for f in "$@"; do cp "$f" "$cups_root/bin/filter/"; done
-    chmod -R go-w "$cups_root/bin/filter"
+    ln -s "$1" "$cups_root/bin/filter/"
 }
 
 cupsd_mime() {
