@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/cups/cups_job.hpp"
+#include "devices/destinations/destination.hpp"
 
 namespace tb {
 namespace {
@@ -53,8 +54,23 @@ TEST(CupsDestination, MalformedFormsAreRefusedWithTheirFault) {
         EXPECT_FALSE(parse_cups_destination(setting, error)) << setting;
         EXPECT_NE(error.find(why), std::string::npos) << setting << ": " << error;
     }
-    EXPECT_TRUE(is_cups_setting("cups:"));
-    EXPECT_FALSE(is_cups_setting("/dev/lp0"));
+}
+
+// A port setting in either form is a print server destination, on a
+// parallel and a serial port alike; a bad one is refused with its reason.
+TEST(CupsDestination, PortSettingsNameAQueue) {
+    for (const bool serial_line : {false, true}) {
+        const ParsedDestination p = parse_destination("cups://printhost/plotters", serial_line);
+        EXPECT_TRUE(p.error.empty()) << p.error;
+        EXPECT_EQ(p.destination.kind, DestinationKind::Cups);
+        EXPECT_TRUE(p.destination.named);
+        EXPECT_EQ(p.destination.cups.server, "printhost");
+        EXPECT_EQ(p.destination.cups.queue, "plotters");
+    }
+    const ParsedDestination bad = parse_destination("cups:", false);
+    EXPECT_EQ(bad.destination.kind, DestinationKind::Cups);
+    EXPECT_NE(bad.error.find("is not a queue name"), std::string::npos) << bad.error;
+    EXPECT_EQ(parse_destination("/dev/cups0", false).destination.kind, DestinationKind::Device);
 }
 
 }  // namespace

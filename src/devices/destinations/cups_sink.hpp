@@ -29,7 +29,6 @@ public:
 
     // The job this sink made (complete or cancelled), 0 before open().
     int job_id() const { return job_id_; }
-    const std::string& queue() const { return destination_.queue; }
 
 private:
     bool failed(bool ok);
