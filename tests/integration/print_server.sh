@@ -233,6 +233,12 @@ check "lp -n 2 of one page: 2 pages" "$(cond [ "$(pages options.pdf)" = 2 ])"
 check "-o tb-paper=A3: A3 pages" "$(cond [ "$(page_size options.pdf)" = "1190.55 x 841.89" ])"
 check "-o tb-rotate, tb-scale, tb-place, tb-pages: the pictures tb-export draws with them" \
     "$(cond same_pictures options.pdf ref-options.pdf)"
+lp -d printer -o tb-window=150x120 plan.dad >lp.out 2>&1
+wait_queue printer || true
+take_bytes printer windows.pdf
+tb-export --window 150x120 -o ref-windows.pdf plan.dad 2>/dev/null
+check "-o tb-window=150x120: the windows tb-export cuts ($(pages ref-windows.pdf) pages)" \
+    "$(cond [ "$(pages ref-windows.pdf)" -gt 2 ] && same_pictures windows.pdf ref-windows.pdf)"
 for place in 1 9; do
     lp -d printer -o tb-scale=0.3 -o tb-place=$place -o tb-pages=1 plan.dad >lp.out 2>&1
     wait_queue printer || true
