@@ -64,7 +64,8 @@ WrittenOutput OutputPort::current_output() const {
 // its output error box at its first output.
 int OutputPort::open_destination() {
     target_ = port_device_path(port_);
-    const ParsedDestination parsed = parse_destination(target_, is_serial_port(port_));
+    ParsedDestination parsed = parse_destination(target_, is_serial_port(port_));
+    parsed.destination.line.bytes_per_second = options_.line_bytes_per_second;
     names_destination_ = parsed.destination.named;
     label_ = names_destination_ ? std::string(port_setting_name(port_)) + " " + target_ : target_;
     if (options_.outputs) options_.outputs->sending_to_device = true;

@@ -40,6 +40,9 @@ class ByteSink;
 struct PortOptions {
     // One wait of read_port_byte (a test makes it short).
     std::chrono::milliseconds second{1000};
+    // A serial line's pace in bytes a second; 0: from its settings (a test
+    // runs a pty faster than any baud rate).
+    double line_bytes_per_second = 0;
     // Told the size of every chunk the serial driver accepts.
     std::function<void(std::size_t)> on_serial_chunk;
     // Where the port records what it wrote; none outside the engine.

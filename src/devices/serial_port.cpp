@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -128,10 +129,31 @@ void SerialPort::adopt_socket(int fd, std::string name) {
 }
 
 int SerialPort::queue_room() const {
+    // A network plotter paces by its TCP window: the socket takes what it
+    // can (poll says when) and holds the rest.
+    if (is_socket_) return static_cast<int>(SerialLink::kMaxChunk);
     int queued = 0;
-    // TIOCOUTQ on a socket (SIOCOUTQ) counts what the peer has not acknowledged.
-    if ((!is_tty_ && !is_socket_) || ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    if (!is_tty_ || ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
     return kMaxQueued - queued;
+}
+
+// Bytes the line can have taken since the last look: at most a queue's
+// worth, or what it takes in the 2 ms between two looks on a faster line.
+int SerialPort::paced_room() {
+    if (!is_tty_) return kMaxQueued;
+    const auto now = Clock::now();
+    if (paced_at_ != Clock::time_point{})
+        pace_credit_ += settings_.pace() * std::chrono::duration<double>(now - paced_at_).count();
+    pace_credit_ = std::min(pace_credit_, std::max<double>(kMaxQueued, settings_.pace() * 0.002));
+    paced_at_ = now;
+    return static_cast<int>(pace_credit_);
+}
+
+// How long until the pace allows half a queue (the line stays busy meanwhile).
+int SerialPort::ms_until_paced() const {
+    const double wanted = kMaxQueued / 2.0 - pace_credit_;
+    if (!is_tty_ || wanted <= 0) return 0;
+    return std::max(1, static_cast<int>(std::ceil(wanted * 1000 / settings_.pace())));
 }
 
 // With DTR/DSR flow the plotter lowers DSR while it cannot take more.
@@ -176,11 +198,12 @@ void SerialPort::take_input(short revents) {
 bool SerialPort::send_ready() {
     auto out = link_.transmit_ready();
     if (out.empty() || !output_allowed()) return true;
-    const int space = queue_room();
+    const int space = is_tty_ ? std::min(std::max(queue_room(), 0), paced_room()) : queue_room();
     if (space <= 0) return true;
     const std::size_t n = std::min(out.size(), static_cast<std::size_t>(space));
     const ssize_t w = is_socket_ ? ::send(fd_, out.data(), n, MSG_NOSIGNAL) : ::write(fd_, out.data(), n);
     if (w > 0) {
+        if (is_tty_) pace_credit_ -= static_cast<double>(w);
         link_.sent(static_cast<std::size_t>(w));
     } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
         fail("write", errno);
@@ -195,12 +218,12 @@ bool SerialPort::pump(int timeout_ms) {
 
     const bool want_out = !link_.transmit_ready().empty();
     const bool may_send = want_out && output_allowed();
-    const int room = may_send ? queue_room() : 0;
+    const int room = may_send ? (is_tty_ ? std::min(std::max(queue_room(), 0), paced_room()) : queue_room()) : 0;
     pollfd p{fd_, 0, 0};
     if (!input_dead_) p.events |= POLLIN;
     if (may_send && room > 0) p.events |= POLLOUT;
     // While the kernel's queue is full, look again soon: it drains by itself.
-    if (may_send && room <= 0) timeout_ms = std::min(timeout_ms, 2);
+    if (may_send && room <= 0) timeout_ms = std::min(timeout_ms, std::max(1, std::min(2, ms_until_paced())));
     // DSR is not seen by poll: look at it again soon.
     if (want_out && !may_send) timeout_ms = std::min(timeout_ms, 10);
     int r = p.events ? ::poll(&p, 1, timeout_ms) : ::poll(nullptr, 0, timeout_ms);

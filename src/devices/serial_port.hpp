@@ -7,6 +7,9 @@
 // The link is pumped (poll on the descriptor) while a chunk is offered, while
 // a byte is awaited and while closing; the kernel's output queue is kept
 // short so that an XOFF from the plotter stops output within a few bytes.
+// Not every tty tells how much it holds (a USB adapter may not, a pty never
+// does), so output to a tty also keeps to the line's pace: the queue cannot
+// grow beyond a few bytes even where TIOCOUTQ says nothing.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -78,6 +81,8 @@ private:
     bool send_ready();
     bool output_allowed();
     int queue_room() const;
+    int paced_room();
+    int ms_until_paced() const;
     bool set_up_tty();
     void fail(const char* what, int err);
     void fail_with(const std::string& why);
@@ -97,6 +102,8 @@ private:
     bool write_failed_ = false;
     bool was_held_ = false;
     bool dsr_low_ = false;
+    double pace_credit_ = kMaxQueued;  // bytes the line's pace allows now
+    std::chrono::steady_clock::time_point paced_at_{};
     termios saved_{};
     std::string error_;
     std::string reason_;

@@ -85,6 +85,33 @@ TEST(HpglConfig, ValuesOutOfRangeAreRefusedWithTheirLine) {
     EXPECT_EQ(parse_hpgl_config("PAGE STREAM P1-P2 400 0 0 4000").error, "");
 }
 
+TEST(HpglConfig, HandshakeAndAnswerTimeout) {
+    struct Case {
+        const char* text;
+        std::optional<Handshake> handshake;
+        std::optional<int32_t> timeout;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"PENS 6", std::nullopt, std::nullopt, ""},
+        {"HANDSHAKE query ANSWER-TIMEOUT 5", Handshake::Query, 5, ""},
+        {"handshake ENQACK", Handshake::EnqAck, std::nullopt, ""},
+        {"HANDSHAKE XonXoff answer-timeout 3600", Handshake::XonXoff, 3600, ""},
+        {"HANDSHAKE NONE ANSWER-TIMEOUT 1", Handshake::None, 1, ""},
+        {"PENS 6\nHANDSHAKE ENQ", std::nullopt, std::nullopt,
+         "line 2: HANDSHAKE ENQ is none of XONXOFF, QUERY, ENQACK and NONE"},
+        {"ANSWER-TIMEOUT 0", std::nullopt, std::nullopt, "line 1: ANSWER-TIMEOUT 0 is outside 1 to 3600"},
+        {"HANDSHAKE QUERY\nANSWER-TIMEOUT 3601", std::nullopt, std::nullopt,
+         "line 2: ANSWER-TIMEOUT 3601 is outside 1 to 3600"},
+    };
+    for (const Case& c : cases) {
+        const HpglConfig cfg = parse_hpgl_config(c.text);
+        EXPECT_EQ(cfg.handshake, c.handshake) << c.text;
+        EXPECT_EQ(cfg.answer_timeout, c.timeout) << c.text;
+        EXPECT_EQ(cfg.error, c.error) << c.text;
+    }
+}
+
 TEST(HpglConfig, PageWordsCompareOverEightCharacters) {
     struct Case {
         const char* word;

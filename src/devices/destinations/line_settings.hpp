@@ -17,6 +17,15 @@ struct LineSettings {
     int bits = 8;
     SerialParity parity = SerialParity::None;
     SerialFlow flow = SerialFlow::XonXoff;
+    // The line's pace in bytes a second; 0: what the baud rate, size and
+    // parity give (a test sets its own).
+    double bytes_per_second = 0;
+
+    double pace() const {
+        if (bytes_per_second > 0) return bytes_per_second;
+        const int bits_per_byte = 1 + bits + (parity == SerialParity::None ? 0 : 1) + 1;
+        return static_cast<double>(baud) / bits_per_byte;
+    }
 };
 
 }  // namespace tb

@@ -15,7 +15,9 @@ using Clock = std::chrono::steady_clock;
 // after a few such answers the small room is taken as it is.
 constexpr long kSmallestBlock = 64;
 constexpr int kSmallAnswersTaken = 3;
-constexpr auto kPause = std::chrono::milliseconds(10);
+// The pause before asking again doubles while the plotter stays full.
+constexpr auto kFirstPause = std::chrono::milliseconds(1);
+constexpr auto kLongestPause = std::chrono::milliseconds(16);
 // Longer answers than this are no answer to ESC.B.
 constexpr std::size_t kLongestAnswer = 16;
 
@@ -69,7 +71,8 @@ int PacedSink::send(const uint8_t* bytes, std::size_t count) {
 }
 
 bool PacedSink::pause() {
-    std::this_thread::sleep_for(kPause);
+    std::this_thread::sleep_for(pause_);
+    pause_ = std::min(pause_ * 2, kLongestPause);
     if (!hooks_.stopping()) return true;
     fail("stopped with Esc while waiting for the plotter");
     return false;
@@ -87,6 +90,7 @@ int PacedSink::write(const uint8_t* bytes, std::size_t count) {
                 continue;
             }
             small_answers_ = 0;
+            pause_ = kFirstPause;
             credit_ = static_cast<std::size_t>(room);
         }
         const std::size_t n = std::min(count, credit_);

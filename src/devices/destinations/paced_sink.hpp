@@ -63,6 +63,7 @@ private:
     SinkHooks hooks_;
     std::size_t credit_ = 0;
     int small_answers_ = 0;
+    std::chrono::milliseconds pause_{1};
 };
 
 }  // namespace tb
