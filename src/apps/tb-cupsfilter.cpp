@@ -12,6 +12,8 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -144,12 +146,13 @@ std::optional<tb::exporter::PlotKind> plot_kind(const std::string& file) {
     head.resize(std::fread(head.data(), 1, head.size(), f));
     std::fclose(f);
     if (head.compare(0, 4, std::string("\xE8\x03\x17\x00", 4)) == 0) return PlotKind::Dad;
-    for (std::size_t at = 0; at < head.size(); at = head.find('\n', at) + 1) {
-        if (head.size() - at >= 3 && std::toupper(static_cast<unsigned char>(head[at])) == 'G' &&
-            std::toupper(static_cast<unsigned char>(head[at + 1])) == 'L' &&
-            std::toupper(static_cast<unsigned char>(head[at + 2])) == 'O')
-            return PlotKind::Host;
-        if (head.find('\n', at) == std::string::npos) break;
+    std::size_t at = 0;
+    while (at < head.size()) {
+        const std::size_t end = std::min(head.find('\n', at), head.size());
+        std::string line = head.substr(at, std::min<std::size_t>(end - at, 3));
+        for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (line == "GLO") return PlotKind::Host;
+        at = end + 1;
     }
     return PlotKind::Aps;
 }
@@ -263,7 +266,14 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         tb::Console console(keys, screen);
-        status = tb::exporter::run_export(o, console, error_line).status;
+        // Messages name the plot file by the job's title, not by the path the
+        // server or standard input gave it.
+        const auto problem = [&](std::string line) {
+            for (std::size_t at = line.find(*input); at != std::string::npos; at = line.find(*input, at + title.size()))
+                line.replace(at, input->size(), title);
+            error_line(line);
+        };
+        status = tb::exporter::run_export(o, console, problem).status;
     } catch (const tb::ExitRequest& r) {
         status = r.status == 0 ? 2 : r.status;
     } catch (const std::exception& ex) {
