@@ -77,8 +77,7 @@ Result run(int baud, const char* handshake, bool socket, std::size_t bytes) {
         draw_job(d, bytes);
         d.close_device();
         plotter.wait_drained(std::chrono::minutes(10));
-        // wait_drained waits 100 ms of quiet after the last byte.
-        r.seconds = std::chrono::duration<double>(Clock::now() - start).count() - 0.1;
+        r.seconds = std::chrono::duration<double>(plotter.counts().emptied_at - start).count();
     }
     ::close(keys[0]);
     ::close(out);

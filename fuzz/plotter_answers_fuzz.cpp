@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [&](int, tb::DeviceContext ctx) -> std::unique_ptr<tb::DeviceDriver> {
             tb::HpglOptions options;
             options.port.second = std::chrono::milliseconds(0);
+            options.port.line_bytes_per_second = 1e9;  // a pty is no line: no time to wait for
             options.port.on_serial_chunk = [&](std::size_t) { deliver(); };
             return std::make_unique<tb::HpglDriver>(ctx, options);
         },

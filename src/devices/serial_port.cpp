@@ -41,6 +41,7 @@ speed_t speed_for(int baud) {
 // While output waits on the plotter (held by XOFF or DSR) the loop looks at
 // the line and the keyboard this often.
 constexpr int kWaitSliceMs = 100;
+constexpr auto kCloseStall = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -302,12 +303,28 @@ void SerialPort::close() {
     while (link_.send_chunk({}) != 0) {
         if (!pump(100)) break;
     }
-    // A socket is closed once the plotter has acknowledged the last bytes,
-    // so that a hang-up at the very end is still seen.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    int queued = 0;
-    while (is_socket_ && !write_failed_ && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
-           Clock::now() < deadline && pump(10)) {
+    // A socket is closed once the plotter has taken the last bytes (its TCP
+    // acknowledged them): closed earlier, a socket that the plotter holds
+    // back could be dropped with them. A plotter that takes none of them
+    // for kCloseStall fails the plot rather than report it sent.
+    int queued = 0, last = -1;
+    auto since = Clock::now();
+    while (is_socket_ && !write_failed_ && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        if (queued != last) {
+            last = queued;
+            since = Clock::now();
+        } else if (Clock::now() - since > kCloseStall) {
+            fail_with("the plotter took none of the last " + std::to_string(queued) + " bytes for " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCloseStall).count()) + " s");
+            write_failed_ = true;
+            break;
+        }
+        if (hooks_.stopping()) {
+            fail_with("stopped with Esc while waiting for the plotter");
+            write_failed_ = true;
+            break;
+        }
+        if (!pump(10)) break;
     }
     release(write_failed_ ? TCSANOW : TCSADRAIN);
 }

@@ -5,6 +5,9 @@
 
 #include "common/exit_request.hpp"
 #include "device_test_support.hpp"
+#include "devices/plot_outputs.hpp"
+
+#include <algorithm>
 
 namespace tb {
 namespace {
@@ -110,6 +113,42 @@ TEST_F(HpglSerialTest, ScalingPointsAreAskedForAtEverySetUp) {
     EXPECT_EQ(h.desc.plot_width, 200);
     EXPECT_EQ(h.desc.plot_height, 100);
     EXPECT_EQ(plotter.queries(), (std::vector<std::string>{"OP;", "OP;", "OP;"}));
+    d.close_device();
+}
+
+// An answer beyond the device file's P1-P2 range would make the plot send
+// without end (a solid fill over the whole range).
+TEST_F(HpglSerialTest, ScalingPointsAnsweredOutOfRangeEndThePlot) {
+    for (const char* answer : {"-2147483648,-2147483648,2147483647,2147483647", "0,0,4000001,10", "-4000001,0,0,1"}) {
+        SCOPED_TRACE(answer);
+        plotter.answer("OI;", {"7475A\r"});
+        plotter.answer("OA;", {"0,0,1\r"});
+        plotter.answer("OP;", {std::string(answer) + "\r"});
+        DriverHarness h(kCom1, "k");
+        std::vector<std::string> notes;
+        PlotOutputs outputs;
+        outputs.note = [&](const std::string& l) { notes.push_back(l); };
+        HpglOptions o = fast();
+        o.port.outputs = &outputs;
+        HpglDriver d(h.ctx(), o);
+        d.open_device();
+        test::expect_exit_2([&] { d.set_scaling(); });
+        std::string spaced = answer;
+        std::replace(spaced.begin(), spaced.end(), ',', ' ');
+        EXPECT_EQ(h.console.output().substr(h.console.output().find("Scaling points")),
+                  "Scaling points (P1 and P2) from the plotter out of range:\n" + spaced +
+                      "\nPlot aborted.\n\nPress any key to continue....\n");
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0], "tb-plot: the plotter's scaling points \"" + spaced +
+                                "\" lie beyond 4000000 plotter units (100 m)");
+    }
+    // The ends of the range are taken.
+    plotter.answer("OP;", {"-4000000,-4000000,4000000,4000000\r"});
+    DriverHarness h(kCom1, "k");
+    HpglDriver d(h.ctx(), fast());
+    d.open_device();
+    d.set_scaling();
+    EXPECT_EQ(d.p1p2(), (std::array<int32_t, 4>{-4000000, -4000000, 4000000, 4000000}));
     d.close_device();
 }
 

@@ -32,6 +32,10 @@ constexpr int kCom1 = 3;
 // A pty line far faster than any baud rate, and a plotter that keeps up with it.
 constexpr double kTestLine = 1e6;
 constexpr double kTestDrain = 1e6;
+// XON/XOFF on a pty needs a line slow enough for the pty's batches (a busy
+// machine hands them on 10 ms and more apart), still four times the
+// fastest baud rate.
+constexpr double kXonXoffLine = 40e3;
 constexpr int kFile = 5;
 using Clock = std::chrono::steady_clock;
 
@@ -154,15 +158,20 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
     EXPECT_TRUE(plotter.accepted() == expected) << "the plotter's bytes differ from the file port's";
     // The pacing asked for was the pacing used.
     const std::string mode = c.handshake;
-    if (mode == "QUERY") EXPECT_GT(counts.buffer_queries, expected.size() / 1024);
-    if (mode == "ENQACK") EXPECT_GE(counts.enquiries, expected.size() / 250);
-    if (mode == "XONXOFF" && !c.socket) EXPECT_GT(counts.xoffs, 0u);
+    if (mode == "QUERY") {
+        EXPECT_GT(counts.buffer_queries, expected.size() / 1024);
+    }
+    if (mode == "ENQACK") {
+        EXPECT_GE(counts.enquiries, expected.size() / 250);
+    }
+    if (mode == "XONXOFF" && !c.socket) {
+        EXPECT_GT(counts.xoffs, 0u);
+    }
     EXPECT_TRUE(notes.empty()) << notes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(FakePlotter, EveryPacingMode,
-                         // XON/XOFF on a pty needs a line slow enough for the pty's batches.
-                         ::testing::Values(ModeCase{"XONXOFF", false, false, 4'000'000, 150e3},
+                         ::testing::Values(ModeCase{"XONXOFF", false, false, 1'200'000, kXonXoffLine},
                                            ModeCase{"XONXOFF", true, false},
                                            ModeCase{"QUERY", false, true}, ModeCase{"QUERY", true, true},
                                            ModeCase{"ENQACK", false, true}, ModeCase{"ENQACK", true, true}),
@@ -184,33 +193,53 @@ TEST_F(FakePlotterJob, ADeafPlotterDrivenWithXonXoffLosesBytes) {
     EXPECT_TRUE(plotter.accepted() != expected);
 }
 
-TEST_F(FakePlotterJob, TheTraceShowsQueriesAnswersBlocksAndFlowControl) {
-    write_file("tb-hpgl.cfg", config_for("QUERY"));
-    {
-        FakePlotterOptions o;
-        o.drain_bytes_per_second = 2e5;
-        FakePlotter plotter(o);
-        ScopedEnv com1("TB_COM1", plotter.setting());
-        plot(20'000);
-        ASSERT_TRUE(plotter.wait_drained(5s));
-        EXPECT_EQ(plotter.counts().lost, 0u);
-    }
-    ASSERT_GE(trace.size(), 4u);
-    // The prefix goes unpaced; then every block is asked for.
-    EXPECT_EQ(trace[0], "block 13");
-    EXPECT_EQ(trace[1], "query ESC.B");
-    EXPECT_EQ(trace[2].rfind("answer ", 0), 0u) << trace[2];
-    EXPECT_EQ(trace[3].rfind("block ", 0), 0u);
-
-    trace.clear();
+// The socket's own buffers hold far more than the plotter: the port must not
+// close (and the plot count as sent) before the plotter has taken the last
+// byte, however long that takes.
+TEST_F(FakePlotterJob, ASlowNetworkPlotterGetsEveryByteBeforeThePlotEnds) {
     write_file("tb-hpgl.cfg", config_for("XONXOFF"));
+    const std::string expected = file_bytes(240'000);
     FakePlotterOptions o;
-    o.drain_bytes_per_second = 2e5;
+    o.socket = true;
+    o.drain_bytes_per_second = 20e3;  // 12 s for the job
     FakePlotter plotter(o);
     ScopedEnv com1("TB_COM1", plotter.setting());
-    plot(20'000);
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "xoff: output held"), trace.end());
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "xon: output goes on"), trace.end());
+    const auto start = Clock::now();
+    plot(240'000);
+    EXPECT_GT(Clock::now() - start, 10s);  // closed only once the plotter had it all
+    ASSERT_TRUE(plotter.wait_drained(5s));
+    EXPECT_EQ(plotter.counts().accepted, expected.size());
+    EXPECT_TRUE(plotter.accepted() == expected);
+}
+
+TEST_F(FakePlotterJob, TheTraceShowsQueriesAnswersBlocksAndFlowControl) {
+    auto traced = [this](const char* handshake) {
+        trace.clear();
+        write_file("tb-hpgl.cfg", config_for(handshake));
+        FakePlotterOptions o;
+        o.drain_bytes_per_second = kXonXoffLine / 2;  // the plotter falls behind: XOFF
+        o.xoff_below = 768;
+        o.xon_from = 896;
+        FakePlotter plotter(o);
+        ScopedEnv com1("TB_COM1", plotter.setting());
+        HpglOptions options;
+        options.port.line_bytes_per_second = kXonXoffLine;
+        plot(20'000, options);
+        EXPECT_TRUE(plotter.wait_drained(5s));
+        EXPECT_EQ(plotter.counts().lost, 0u);
+        return trace;
+    };
+    const std::vector<std::string> query = traced("QUERY");
+    ASSERT_GE(query.size(), 4u);
+    // The prefix goes unpaced; then every block is asked for.
+    EXPECT_EQ(query[0], "block 13");
+    EXPECT_EQ(query[1], "query ESC.B");
+    EXPECT_EQ(query[2].rfind("answer ", 0), 0u) << query[2];
+    EXPECT_EQ(query[3].rfind("block ", 0), 0u);
+
+    const std::vector<std::string> xonxoff = traced("XONXOFF");
+    EXPECT_NE(std::find(xonxoff.begin(), xonxoff.end(), "xoff: output held"), xonxoff.end());
+    EXPECT_NE(std::find(xonxoff.begin(), xonxoff.end(), "xon: output goes on"), xonxoff.end());
 }
 
 struct FailureCase {

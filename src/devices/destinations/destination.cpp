@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "devices/destinations/cups_sink.hpp"
 #include "devices/destinations/device_file_sink.hpp"
@@ -27,6 +28,17 @@ std::optional<int> whole_number(std::string_view text) {
     return v;
 }
 
+// The value that WORD names in TABLE, into OUT; false when none does.
+template <typename T, std::size_t N>
+bool pick(const std::pair<std::string_view, T> (&table)[N], std::string_view word, T& out) {
+    for (const auto& [name, value] : table) {
+        if (name != word) continue;
+        out = value;
+        return true;
+    }
+    return false;
+}
+
 // One KEY=VALUE of a serial: setting; empty, or why it is refused.
 std::string take_serial_option(std::string_view option, LineSettings& line) {
     const auto eq = option.find('=');
@@ -42,25 +54,15 @@ std::string take_serial_option(std::string_view option, LineSettings& line) {
         if (value != "7" && value != "8") return quoted + ": bits is 7 or 8";
         line.bits = value == "7" ? 7 : 8;
     } else if (key == "parity") {
-        if (value == "none")
-            line.parity = SerialParity::None;
-        else if (value == "even")
-            line.parity = SerialParity::Even;
-        else if (value == "odd")
-            line.parity = SerialParity::Odd;
-        else
-            return quoted + ": parity is none, even or odd";
+        static constexpr std::pair<std::string_view, SerialParity> kParities[] = {
+            {"none", SerialParity::None}, {"even", SerialParity::Even}, {"odd", SerialParity::Odd}};
+        if (!pick(kParities, value, line.parity)) return quoted + ": parity is none, even or odd";
     } else if (key == "flow") {
-        if (value == "xonxoff")
-            line.flow = SerialFlow::XonXoff;
-        else if (value == "rtscts")
-            line.flow = SerialFlow::RtsCts;
-        else if (value == "dtrdsr")
-            line.flow = SerialFlow::DtrDsr;
-        else if (value == "none")
-            line.flow = SerialFlow::None;
-        else
-            return quoted + ": flow is xonxoff, rtscts, dtrdsr or none";
+        static constexpr std::pair<std::string_view, SerialFlow> kFlows[] = {{"xonxoff", SerialFlow::XonXoff},
+                                                                            {"rtscts", SerialFlow::RtsCts},
+                                                                            {"dtrdsr", SerialFlow::DtrDsr},
+                                                                            {"none", SerialFlow::None}};
+        if (!pick(kFlows, value, line.flow)) return quoted + ": flow is xonxoff, rtscts, dtrdsr or none";
     } else {
         return quoted + ": unknown option (baud, bits, parity and flow are known)";
     }

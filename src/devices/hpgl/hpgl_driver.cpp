@@ -181,6 +181,17 @@ void HpglDriver::set_p1p2(const std::array<int32_t, 4>& p) {
 
 // ---- open --------------------------------------------------------------
 
+void HpglDriver::plot_aborted(const std::string& why) {
+    Console& con = ctx_.console;
+    con.clear_text_screen();
+    con.write(why);
+    con.write("Plot aborted.\n\n");
+    con.write(kPressKey);
+    con.wait_key();
+    port_->abandon_port();
+    throw ExitRequest{2};
+}
+
 HpglDriver::LoadedConfig HpglDriver::load_configuration(const std::string& name) {
     LoadedConfig loaded;
     std::FILE* f = path_search_open(name, "r");
@@ -194,31 +205,13 @@ HpglDriver::LoadedConfig HpglDriver::load_configuration(const std::string& name)
 
 void HpglDriver::read_configuration(const std::string& name, const LoadedConfig& loaded) {
     if (!loaded.found) {
-        if (p1p2_known_) {
-            Console& con = ctx_.console;
-            con.clear_text_screen();
-            con.print("Configuration file %s not found.\n", name.c_str());
-            con.write("Plot aborted.\n\n");
-            con.write(kPressKey);
-            con.wait_key();
-            port_->abandon_port();
-            throw ExitRequest{2};
-        }
+        if (p1p2_known_) plot_aborted("Configuration file " + name + " not found.\n");
         identify_plotter();
         return;
     }
     const HpglConfig& cfg = loaded.cfg;
-    if (!cfg.error.empty()) {
-        // Refused before any of it reaches the plotter.
-        Console& con = ctx_.console;
-        con.clear_text_screen();
-        con.print("Error in configuration file %s\n%s.\n", name.c_str(), cfg.error.c_str());
-        con.write("Plot aborted.\n\n");
-        con.write(kPressKey);
-        con.wait_key();
-        port_->abandon_port();
-        throw ExitRequest{2};
-    }
+    // Refused before any of it reaches the plotter.
+    if (!cfg.error.empty()) plot_aborted("Error in configuration file " + name + "\n" + cfg.error + ".\n");
     if (cfg.pens) pens_ = *cfg.pens;
     if (cfg.page_mode) page_mode_ = *cfg.page_mode;
     if (cfg.shade) ctx_.desc.solid_fill_spacing = *cfg.shade;
@@ -331,14 +324,7 @@ void HpglDriver::scaling_points_refused(const std::string& answer) {
     if (PlotOutputs* out = port_->outputs())
         out->say("tb-plot: the plotter's scaling points \"" + answer + "\" lie beyond " +
                  std::to_string(kFarthestPoint) + " plotter units (100 m)");
-    Console& con = ctx_.console;
-    con.clear_text_screen();
-    con.print("Scaling points (P1 and P2) from the plotter out of range:\n%s\n", answer.c_str());
-    con.write("Plot aborted.\n\n");
-    con.write(kPressKey);
-    con.wait_key();
-    port_->abandon_port();
-    throw ExitRequest{2};
+    plot_aborted("Scaling points (P1 and P2) from the plotter out of range:\n" + answer + "\n");
 }
 
 void HpglDriver::set_scaling() {

@@ -83,6 +83,8 @@ private:
     };
     LoadedConfig load_configuration(const std::string& name);
     void read_configuration(const std::string& name, const LoadedConfig& loaded);
+    // WHY (lines ending in \n), "Plot aborted.", a key, then status 2.
+    [[noreturn]] void plot_aborted(const std::string& why);
     static bool within_reach(const std::array<int32_t, 4>& p);
     [[noreturn]] void scaling_points_refused(const std::string& answer);
     void identify_plotter();

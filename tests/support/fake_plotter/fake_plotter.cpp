@@ -110,7 +110,8 @@ void FakePlotter::read_line() {
         {
             std::lock_guard lock(mutex_);
             fd = counts_.hung_up ? -1 : line_;
-            room = free_space();
+            // An escape in arrival is stored once it is known to be no query.
+            room = free_space() - std::min(free_space(), escape_.size());
         }
         if (fd < 0) {
             if (!options_.socket || counts_.hung_up || !accept_line())
@@ -289,6 +290,7 @@ void FakePlotter::drain(Clock::time_point now) {
         --level_;
         drain_credit_ -= 1;
         execute(b);
+        if (level_ == 0) counts_.emptied_at = now;
     }
 }
 

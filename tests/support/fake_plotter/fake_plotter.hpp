@@ -53,6 +53,8 @@ struct FakePlotterCounts {
     uint64_t enquiries = 0;       // ENQ answered
     uint64_t xoffs = 0;
     bool hung_up = false;
+    // When the buffer was last drained to its end.
+    std::chrono::steady_clock::time_point emptied_at{};
 };
 
 class FakePlotter {
