@@ -7,7 +7,7 @@
 // plot until the plotter has drained its last byte, over the line's limit
 // (bytes x 10 / baud): ours / the line's, 1.00 at best, with bytes lost.
 //
-//   bench_port_line_rate [SECONDS]
+//   bench_port_line_rate [SECONDS [pty|socket]]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +17,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/exit_request.hpp"
 #include "devices/device.hpp"
+#include "devices/plot_outputs.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
 #include "fake_plotter.hpp"
 #include "platform/console.hpp"
@@ -40,6 +42,7 @@ void draw_job(tb::HpglDriver& d, std::size_t bytes) {
 }
 
 struct Result {
+    bool failed = false;
     double seconds = 0;
     uint64_t bytes = 0, lost = 0;
 };
@@ -70,12 +73,20 @@ Result run(int baud, const char* handshake, bool socket, std::size_t bytes) {
         tb::DeviceSettings settings;
         settings.port = 3;
         tb::PageRequest request;
+        tb::PlotOutputs outputs;
+        outputs.note = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
         tb::DeviceContext ctx{desc, settings, request, console};
         const auto start = Clock::now();
-        tb::HpglDriver d(ctx);
-        d.open_device();
-        draw_job(d, bytes);
-        d.close_device();
+        tb::HpglOptions options;
+        options.port.outputs = &outputs;
+        tb::HpglDriver d(ctx, options);
+        try {
+            d.open_device();
+            draw_job(d, bytes);
+            d.close_device();
+        } catch (const tb::ExitRequest& e) {
+            r.failed = true;
+        }
         plotter.wait_drained(std::chrono::minutes(10));
         r.seconds = std::chrono::duration<double>(plotter.counts().emptied_at - start).count();
     }
@@ -92,6 +103,7 @@ Result run(int baud, const char* handshake, bool socket, std::size_t bytes) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 50;
+    const std::string only = argc > 2 ? argv[2] : "";
     char dir[] = "/tmp/tb-bench-port-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
     setenv("PATH", "", 1);  // only the current directory's device file
@@ -100,12 +112,13 @@ int main(int argc, char** argv) {
     for (int baud : {9600, 38400, 115200}) {
         const auto bytes = static_cast<std::size_t>(seconds * baud / 10);
         for (bool socket : {false, true}) {
+            if (!only.empty() && only != (socket ? "socket" : "pty")) continue;
             for (const char* mode : {"XONXOFF", "QUERY", "ENQACK"}) {
                 const Result r = run(baud, mode, socket, bytes);
                 const double limit = static_cast<double>(r.bytes) * 10 / baud;
-                std::printf("%-8d %-7s %-6s %9llu %8.2f %8.2f %6.3f %5llu\n", baud, socket ? "socket" : "pty", mode,
+                std::printf("%-8d %-7s %-6s %9llu %8.2f %8.2f %6.3f %5llu%s\n", baud, socket ? "socket" : "pty", mode,
                             static_cast<unsigned long long>(r.bytes), limit, r.seconds, r.seconds / limit,
-                            static_cast<unsigned long long>(r.lost));
+                            static_cast<unsigned long long>(r.lost), r.failed ? " FAILED" : "");
                 std::fflush(stdout);
             }
         }

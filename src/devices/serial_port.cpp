@@ -41,7 +41,6 @@ speed_t speed_for(int baud) {
 // While output waits on the plotter (held by XOFF or DSR) the loop looks at
 // the line and the keyboard this often.
 constexpr int kWaitSliceMs = 100;
-constexpr auto kCloseStall = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -303,28 +302,17 @@ void SerialPort::close() {
     while (link_.send_chunk({}) != 0) {
         if (!pump(100)) break;
     }
-    // A socket is closed once the plotter has taken the last bytes (its TCP
-    // acknowledged them): closed earlier, a socket that the plotter holds
-    // back could be dropped with them. A plotter that takes none of them
-    // for kCloseStall fails the plot rather than report it sent.
-    int queued = 0, last = -1;
-    auto since = Clock::now();
+    // A socket is closed once the plotter's TCP has taken the last bytes:
+    // closed earlier, the connection could be dropped with them while the
+    // plotter holds them back. It waits as an XOFF does, Esc ends the wait.
+    int queued = 0;
     while (is_socket_ && !write_failed_ && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
-        if (queued != last) {
-            last = queued;
-            since = Clock::now();
-        } else if (Clock::now() - since > kCloseStall) {
-            fail_with("the plotter took none of the last " + std::to_string(queued) + " bytes for " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCloseStall).count()) + " s");
-            write_failed_ = true;
-            break;
-        }
         if (hooks_.stopping()) {
             fail_with("stopped with Esc while waiting for the plotter");
             write_failed_ = true;
             break;
         }
-        if (!pump(10)) break;
+        if (!pump(kWaitSliceMs)) break;
     }
     release(write_failed_ ? TCSANOW : TCSADRAIN);
 }

@@ -16,17 +16,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A peer that stops acknowledging is given up after about ten seconds:
-// probes after 5 s of quiet, every 2 s, three of them; sent data unacknowledged
-// for 10 s ends the connection too.
+// A quiet peer that stops answering is given up after about ten seconds:
+// probes after 5 s of quiet, every 2 s, three of them. No user timeout: a
+// plotter may hold its window shut for minutes (off line for a new sheet),
+// and that must not end the connection.
 void keep_alive(int fd) {
     const int on = 1, idle = 5, interval = 2, count = 3;
-    const unsigned user_timeout_ms = 10000;
     (void)setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     (void)setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
     (void)setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
     (void)setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-    (void)setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout_ms, sizeof user_timeout_ms);
     (void)setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 

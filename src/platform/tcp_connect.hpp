@@ -14,8 +14,7 @@ struct TcpConnection {
 
 // Connects to HOST:PORT, trying each of its addresses, within TIMEOUT in all.
 // STOP, when set, is asked a few times a second and ends the attempt.
-// The socket has TCP keepalive on, a user timeout for unacknowledged data
-// and Nagle's delay off.
+// The socket has TCP keepalive on and Nagle's delay off.
 TcpConnection tcp_connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                           const std::function<bool()>& stop = {});
 

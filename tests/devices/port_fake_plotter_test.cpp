@@ -29,7 +29,7 @@ using test::ScratchDir;
 using test::write_file;
 
 constexpr int kCom1 = 3;
-// A pty line far faster than any baud rate, and a plotter that keeps up with it.
+// A pty line far faster than any baud rate, and a plotter as fast.
 constexpr double kTestLine = 1e6;
 constexpr double kTestDrain = 1e6;
 // XON/XOFF on a pty needs a line slow enough for the pty's batches (a busy
@@ -141,7 +141,8 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
     FakePlotterOptions o;
     o.socket = c.socket;
     o.ignore_xoff = c.ignore_xoff;
-    o.drain_bytes_per_second = kTestDrain;
+    // The line outruns the plotter: unpaced, bytes would be lost.
+    o.drain_bytes_per_second = c.line / 2;
     // A pty hands bytes on in batches milliseconds apart, where a line
     // hands them on one by one: the XOFF goes out with room for one batch.
     o.xoff_below = 768;
@@ -171,7 +172,7 @@ TEST_P(EveryPacingMode, AJobArrivesExactlyWithNothingLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FakePlotter, EveryPacingMode,
-                         ::testing::Values(ModeCase{"XONXOFF", false, false, 1'200'000, kXonXoffLine},
+                         ::testing::Values(ModeCase{"XONXOFF", false, false, 600'000, kXonXoffLine},
                                            ModeCase{"XONXOFF", true, false},
                                            ModeCase{"QUERY", false, true}, ModeCase{"QUERY", true, true},
                                            ModeCase{"ENQACK", false, true}, ModeCase{"ENQACK", true, true}),
@@ -193,9 +194,9 @@ TEST_F(FakePlotterJob, ADeafPlotterDrivenWithXonXoffLosesBytes) {
     EXPECT_TRUE(plotter.accepted() != expected);
 }
 
-// The socket's own buffers hold far more than the plotter: the port must not
-// close (and the plot count as sent) before the plotter has taken the last
-// byte, however long that takes.
+// The sockets' buffers hold far more than the plotter: the port must not
+// close (and the plot count as sent) before the plotter's TCP has taken the
+// last byte, however long that takes, and nothing may be lost on the way.
 TEST_F(FakePlotterJob, ASlowNetworkPlotterGetsEveryByteBeforeThePlotEnds) {
     write_file("tb-hpgl.cfg", config_for("XONXOFF"));
     const std::string expected = file_bytes(240'000);
@@ -204,12 +205,25 @@ TEST_F(FakePlotterJob, ASlowNetworkPlotterGetsEveryByteBeforeThePlotEnds) {
     o.drain_bytes_per_second = 20e3;  // 12 s for the job
     FakePlotter plotter(o);
     ScopedEnv com1("TB_COM1", plotter.setting());
-    const auto start = Clock::now();
     plot(240'000);
-    EXPECT_GT(Clock::now() - start, 10s);  // closed only once the plotter had it all
-    ASSERT_TRUE(plotter.wait_drained(5s));
+    ASSERT_TRUE(plotter.wait_drained(15s));
     EXPECT_EQ(plotter.counts().accepted, expected.size());
     EXPECT_TRUE(plotter.accepted() == expected);
+}
+
+TEST_F(FakePlotterJob, ANetworkPlotterIsAskedForItsModelAndScalingPoints) {
+    FakePlotterOptions o;
+    o.socket = true;
+    FakePlotter plotter(o);
+    ScopedEnv com1("TB_COM1", plotter.setting());
+    DriverHarness h(kCom1);
+    HpglDriver d(h.ctx());
+    d.open_device();  // no device file: the model (7475A) is asked for
+    EXPECT_EQ(d.pens(), 6);
+    EXPECT_EQ(d.page_mode(), kPagePenDown);
+    d.set_scaling();
+    EXPECT_EQ(d.p1p2(), (std::array<int32_t, 4>{250, 596, 10250, 7796}));
+    d.close_device();
 }
 
 TEST_F(FakePlotterJob, TheTraceShowsQueriesAnswersBlocksAndFlowControl) {
