@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 # scripts/demo.sh and its extra steps use.
 DEMO_TARGETS ?= tb-plot tb-vaze hostlink dadtool rasterpng tb-export render_data
 
-.PHONY: all deps configure build build-asan test demo install fuzz bench bench-peers clean
+.PHONY: all deps configure build build-asan test demo install package fuzz bench bench-peers clean
 
 all: build
 
@@ -39,6 +39,11 @@ demo: configure
 install:
 	@[ -f build/CMakeCache.txt ] || $(MAKE) build
 	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+
+# After make build: the Debian package build/package/tb-plot_VERSION_ARCH.deb.
+package: build
+	@cd build && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls build/package/*.deb
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

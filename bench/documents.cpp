@@ -1,18 +1,23 @@
 // The document plotter against the HP-GL plotter on file and against
-// plotutils' `plot -T svg`: one chart of a million line segments (short
-// polylines, bars, long lines) over an A1 sheet, plotted by dist/tb-plot as
-// a PDF, as an SVG and as HP-GL, and the same picture given to plot(1) as
-// a GNU metafile. Then the PDF of charts of many pages, to show that peak
-// memory stays flat as the page count grows. Each plot runs in a process of
-// its own, so that its peak RSS is its own.
+// plotutils' `plot -T svg` and `plot -T png`: one chart of line segments
+// (short polylines, bars, long lines) over an A1 sheet, plotted by
+// dist/tb-plot as a PDF, an SVG, a PNG at 150 dpi and as HP-GL, and the
+// same picture given to plot(1) as a GNU metafile. The programs run in
+// interleaved rounds and the medians are reported with their ratios. Then
+// PDF and SVG of many pages, to show that peak memory stays flat as the
+// page count grows. Each plot runs in a process of its own, so that its
+// peak RSS is its own.
 //
-//   bench_documents [MILLIONS_OF_SEGMENTS]   (default 1)
+//   bench_documents [MILLIONS_OF_SEGMENTS ...]   (default 1 4)
+//   ROUNDS=N (default 3)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +116,7 @@ Run run(const std::vector<std::string>& args, const char* out = "/dev/null") {
         const int o = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0);
         ::dup2(o, 1);
+        ::dup2(in == 0 ? o : ::open("/dev/null", O_WRONLY), 2);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -142,40 +148,91 @@ Run plot_on(int device_type, const char* doc_config) {
     return run({"tb-plot", "chart.dad"});
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Contender {
+    const char* what;
+    const char* file;
+    std::function<Run()> go;
+    std::vector<double> seconds;
+    long rss_kb = 0;
+    bool ok = true;
+    double time() const { return median(seconds); }
+};
+
+constexpr const char* kPdf = "FORMAT PDF\nPAPER A1\nEND\n";
+constexpr const char* kSvg = "FORMAT SVG\nPAPER A1\nEND\n";
+constexpr const char* kPng = "FORMAT PNG\nPAPER A1\nRESOLUTION 150\nEND\n";
+
+void side_by_side(uint64_t segments_wanted, int rounds) {
+    const uint64_t segments = write_chart("chart.dad", "chart.meta", segments_wanted, 1);
+    std::printf("documents: %llu segments on one A1 page, DAD file %.1f MB, medians of %d interleaved rounds\n",
+                static_cast<unsigned long long>(segments), megabytes("chart.dad"), rounds);
+    // A1 at 150 dpi, as the document plotter makes it.
+    const std::string png_size = "4967x3508";
+    std::vector<Contender> all = {
+        {"tb-plot, HP-GL on file", "hpgl01.out", [] { return plot_on(2, nullptr); }},
+        {"tb-plot, document PDF", "plot.pdf", [] { return plot_on(6, kPdf); }},
+        {"tb-plot, document SVG", "plot01.svg", [] { return plot_on(6, kSvg); }},
+        {"tb-plot, document PNG 150 dpi", "plot01.png", [] { return plot_on(6, kPng); }},
+        {"plot -T svg (plotutils)", "plotutils.svg",
+         [] { return run({"plot", "-T", "svg", "chart.meta"}, "plotutils.svg"); }},
+        {"plot -T png (plotutils)", "plotutils.png",
+         [&] { return run({"plot", "-T", "png", "--bitmap-size", png_size, "chart.meta"}, "plotutils.png"); }},
+    };
+    for (int r = 0; r < rounds; ++r)
+        for (Contender& c : all) {
+            const Run x = c.go();
+            c.seconds.push_back(x.seconds);
+            c.rss_kb = std::max(c.rss_kb, x.rss_kb);
+            c.ok = c.ok && x.ok;
+        }
+    for (const Contender& c : all) {
+        Run r;
+        r.seconds = c.time();
+        r.rss_kb = c.rss_kb;
+        r.ok = c.ok;
+        report(c.what, segments, r, c.file);
+    }
+    const double hpgl = all[0].time(), pdf = all[1].time(), svg = all[2].time(), png = all[3].time();
+    std::printf("  ours / theirs: PDF / HP-GL %.2f (target <= 3), SVG / HP-GL %.2f (target <= 1.5),\n"
+                "                 SVG / plot -T svg %.2f (target < 1), PNG / plot -T png %.2f (target <= 1)\n",
+                pdf / hpgl, svg / hpgl, svg / all[4].time(), png / all[5].time());
+}
+
+void pages_memory(uint64_t per_page, const char* what, const char* config, const char* file) {
+    std::printf("documents: %s peak memory by page count, %llu segments a page\n", what,
+                static_cast<unsigned long long>(per_page));
+    for (int pages : {1, 10, 40}) {
+        const uint64_t n = write_chart("chart.dad", nullptr, per_page * static_cast<uint64_t>(pages), pages);
+        char label[64];
+        std::snprintf(label, sizeof label, "%s of %d page%s", what, pages, pages == 1 ? "" : "s");
+        report(label, n, plot_on(6, config), file);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double millions = argc > 1 ? std::atof(argv[1]) : 1.0;
-    const auto segments_wanted = static_cast<uint64_t>(millions * 1e6);
+    std::vector<double> millions;
+    for (int i = 1; i < argc; ++i) millions.push_back(std::atof(argv[i]));
+    if (millions.empty()) millions = {1, 4};
+    const char* rounds_env = std::getenv("ROUNDS");
+    const int rounds = rounds_env ? std::max(1, std::atoi(rounds_env)) : 3;
     const std::string path = std::string(TB_DIST_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     ::setenv("PATH", path.c_str(), 1);
     write_text("tb-hpgl.cfg", "PENS 8\nP1-P2 0 0 33640 23760\nPAGE AUTOFEED\nEND\n");
-    constexpr const char* kPdf = "FORMAT PDF\nPAPER A1\nEND\n";
-    constexpr const char* kSvg = "FORMAT SVG\nPAPER A1\nEND\n";
 
-    const uint64_t segments = write_chart("chart.dad", "chart.meta", segments_wanted, 1);
-    std::printf("documents: %llu segments on one A1 page, DAD file %.1f MB\n",
-                static_cast<unsigned long long>(segments), megabytes("chart.dad"));
-    const Run hpgl = plot_on(2, nullptr);
-    report("tb-plot, HP-GL on file", segments, hpgl, "hpgl01.out");
-    const Run pdf = plot_on(6, kPdf);
-    report("tb-plot, document PDF", segments, pdf, "plot.pdf");
-    const Run svg = plot_on(6, kSvg);
-    report("tb-plot, document SVG", segments, svg, "plot01.svg");
-    const Run meta = run({"plot", "-T", "svg", "chart.meta"}, "plotutils.svg");
-    report("plot -T svg (plotutils)", segments, meta, "plotutils.svg");
-    std::printf("  PDF / HP-GL time %.2f (target at most 3), SVG / plot -T svg time %.2f\n",
-                pdf.seconds / hpgl.seconds, svg.seconds / meta.seconds);
-
-    std::printf("documents: peak memory by page count, %llu segments a page\n",
-                static_cast<unsigned long long>(segments_wanted / 10));
-    for (int pages : {1, 10, 40}) {
-        const uint64_t n = write_chart("chart.dad", nullptr, segments_wanted / 10 * static_cast<uint64_t>(pages), pages);
-        char what[64];
-        std::snprintf(what, sizeof what, "PDF of %d page%s", pages, pages == 1 ? "" : "s");
-        report(what, n, plot_on(6, kPdf), "plot.pdf");
-    }
-    for (const char* f : {"chart.dad", "chart.meta", "hpgl01.out", "plot.pdf", "plot01.svg", "plotutils.svg"})
+    for (const double m : millions) side_by_side(static_cast<uint64_t>(m * 1e6), rounds);
+    pages_memory(100000, "PDF", kPdf, "plot.pdf");
+    pages_memory(100000, "SVG", kSvg, "plot01.svg");
+    for (const char* f : {"chart.dad", "chart.meta", "hpgl01.out", "plot.pdf", "plotutils.svg", "plotutils.png"})
         std::remove(f);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("plot", 0) == 0) std::filesystem::remove(entry.path());
     return 0;
 }

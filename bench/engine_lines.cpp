@@ -6,6 +6,7 @@
 //
 //   bench_engine_lines [MILLIONS_OF_SEGMENTS]   (default 1)
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -113,13 +114,24 @@ int main(int argc, char** argv) {
         int none = ::open("/dev/null", O_RDONLY);
         report("null device", segments, plot("chart.dad", true, none));
         ::close(none);
-        // A keyboard that never has a key: every record polls it, as on a terminal.
+        // A keyboard that never has a key: a pipe, and a terminal (a
+        // pseudo-terminal) as when tb-plot runs in one. The interpreter looks
+        // at it every 1024 records or 20 ms.
         int fds[2];
         if (::pipe(fds) == 0) {
-            report("null device, keyboard polled per record", segments, plot("chart.dad", true, fds[0]));
+            report("null device, keyboard on a pipe", segments, plot("chart.dad", true, fds[0]));
             ::close(fds[0]);
             ::close(fds[1]);
         }
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) {
+            const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+            if (terminal >= 0) {
+                report("null device, keyboard on a terminal", segments, plot("chart.dad", true, terminal));
+                ::close(terminal);
+            }
+        }
+        if (master >= 0) ::close(master);
         none = ::open("/dev/null", O_RDONLY);
         Run hpgl = plot("chart.dad", false, none);
         ::close(none);

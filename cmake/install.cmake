@@ -1,17 +1,18 @@
 # cmake --install BUILD --prefix P: the programs into P/bin, the data files
 # of dist/ into P/share/tb-plot (where the programs look for them last), the
-# man pages into P/share/man. The sample plotter table tb-plot.cfg stays out:
-# each user keeps a TB-PLOT.CFG of their own (tb-rude makes one).
+# man pages (compressed) into P/share/man. The default plotter table tb-plot.cfg (plotter
+# 1 the screen preview, 2 a PDF document) goes with the data, where it is
+# found last: a TB-PLOT.CFG of the user's own comes first.
 get_property(tb_programs GLOBAL PROPERTY TB_PROGRAMS)
 install(TARGETS ${tb_programs} RUNTIME DESTINATION bin)
 
-set(tb_not_data man tb-plot.cfg ${tb_programs} ${TB_BUILDERS})
+set(tb_not_data man ${tb_programs} ${TB_BUILDERS})
 set(tb_exclusions)
 foreach(p IN LISTS tb_not_data)
   list(APPEND tb_exclusions PATTERN ${p} EXCLUDE)
 endforeach()
 install(DIRECTORY ${TB_DIST_DIR}/ DESTINATION share/tb-plot ${tb_exclusions})
-install(DIRECTORY ${TB_DIST_DIR}/man/ DESTINATION share/man)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/man/ DESTINATION share/man)
 
 # The print server's part, in CUPS's own layout below the prefix (with
 # PREFIX=/usr where CUPS looks): the plot file types and their conversion in

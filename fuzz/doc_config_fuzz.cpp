@@ -28,8 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(side >= L::kMinPaperMm && side <= L::kMaxPaperMm)) std::abort();
     for (const tb::DocumentPen& p : c.pens)
         if (!(p.width_mm >= L::kMinPenMm && p.width_mm <= L::kMaxPenMm)) std::abort();
-    if (!(c.pens[0] == c.pens[1])) std::abort();
+    if (!(c.margin_mm >= L::kMinMarginMm && c.margin_mm <= L::kMaxMarginMm)) std::abort();
+    // A pen not defined draws as a defined one or a default of pens 1..8.
+    for (int p = 0; p < tb::DocumentConfig::kPens; ++p)
+        if (!c.pen_defined[static_cast<std::size_t>(p)] && (p == 0 || p > 8) &&
+            !(c.drawn_pen(p) == c.pens[static_cast<std::size_t>(p == 0 ? 8 : p - 8)]))
+            std::abort();
     const tb::PaperSize page = c.page();
-    if ((page.width_mm >= page.height_mm) != c.landscape && page.width_mm != page.height_mm) std::abort();
+    if (c.landscape && (page.width_mm >= page.height_mm) != *c.landscape && page.width_mm != page.height_mm)
+        std::abort();
+    if (!c.landscape && c.paper_by_size && !(page == c.paper)) std::abort();
     return 0;
 }

@@ -1,5 +1,5 @@
 // Any bytes as a link file: its option block is read, taken into the options
-// and blanked in place, as tb-vaze does in link mode. Nothing may crash; the
+// and blanked in a copy, as tb-vaze does in link mode. Nothing may crash; the
 // file keeps its length, every byte after the block stays as it was, and each
 // line of the block becomes "COM", blanks and its own line end, of its former
 // length. A block is a run of whole lines from the start ending in an END line.
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/link_block.hpp"
 #include "frontend/plot_file.hpp"
@@ -60,23 +61,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const OptionBlock block = read_option_block(f);
     FUZZ_CHECK(std::ftell(f) == block.end_offset);
-    if (block.lines.empty()) {
+    struct Line {
+        long offset;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    long at = 0;
+    FUZZ_CHECK(for_each_block_line(f, block, [&](std::string_view text) {
+        lines.push_back({at, std::string(text)});
+        at += static_cast<long>(text.size());
+    }));
+    FUZZ_CHECK(static_cast<long>(lines.size()) == block.lines);
+    if (lines.empty()) {
         FUZZ_CHECK(block.end_offset == 0);
     } else {
-        long at = 0;
-        for (const BlockLine& line : block.lines) {
-            FUZZ_CHECK(line.offset == at);
+        for (const Line& line : lines) {
             FUZZ_CHECK(!line.text.empty() && line.text.back() == '\n');
             FUZZ_CHECK(!tb::begins_with_nocase(line.text, "GLO"));
-            FUZZ_CHECK(original.compare(static_cast<std::size_t>(at), line.text.size(), line.text) == 0);
-            at += static_cast<long>(line.text.size());
+            FUZZ_CHECK(original.compare(static_cast<std::size_t>(line.offset), line.text.size(), line.text) == 0);
         }
-        FUZZ_CHECK(block.lines.back().text.rfind("END", 0) == 0);
+        FUZZ_CHECK(lines.back().text.rfind("END", 0) == 0);
         FUZZ_CHECK(block.end_offset == at);
     }
 
     Options options;
-    for (const BlockLine& line : block.lines) {
+    for (const Line& line : lines) {
         DeviceRequest device;
         apply_option_line(line.text, options, &device);
         if (device.kind == DeviceRequest::Device) {
@@ -91,16 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (find_host_sheet(f)) FUZZ_CHECK(std::ftell(f) == block.end_offset);
     std::clearerr(f);
 
-    FUZZ_CHECK(blank_option_block(f, block));
-    const std::string after = read_back(f);
+    std::FILE* blanked = std::tmpfile();
+    FUZZ_CHECK(blanked);
+    FUZZ_CHECK(copy_blanked(f, block, blanked));
+    FUZZ_CHECK(std::fflush(blanked) == 0);
+    const std::string after = read_back(blanked);
+    std::fclose(blanked);
     std::fclose(f);
     FUZZ_CHECK(after.size() == original.size());
     const std::size_t end = static_cast<std::size_t>(block.end_offset);
     FUZZ_CHECK(after.compare(end, std::string::npos, original, end, std::string::npos) == 0);
-    for (const BlockLine& line : block.lines) {
-        const std::size_t at = static_cast<std::size_t>(line.offset);
-        check_blanked(line.text, std::string_view(after).substr(at, line.text.size()));
-        FUZZ_CHECK(comment_line(line.text) == after.substr(at, line.text.size()));
+    for (const Line& line : lines) {
+        const std::size_t from = static_cast<std::size_t>(line.offset);
+        check_blanked(line.text, std::string_view(after).substr(from, line.text.size()));
+        FUZZ_CHECK(comment_line(line.text) == after.substr(from, line.text.size()));
     }
     return 0;
 }

@@ -73,7 +73,8 @@ describe link/demoplot.tbx "copy of the host plot file; link mode rewrote its op
 describe link/demoplot.dad "the plot file converted in link mode"
 describe link/hostlink.log "what hostlink demoplot printed"
 echo "Running hostlink demoplot (link mode, screen preview as pictures) in $OUT_DIR/link"
-if TB_SCREEN=png hostlink demoplot </dev/null >hostlink.log 2>&1 && [ -s screen-001.png ]; then
+# Without the preview's help lines, which would cover the title block.
+if TB_SCREEN=png TB_SCREEN_HELP=off hostlink demoplot </dev/null >hostlink.log 2>&1 && [ -s screen-001.png ]; then
     for f in screen-*.png; do
         n=${f#screen-}
         describe "link/$f" "screen preview (VGA), picture ${n%.png}: one at each page end"
@@ -92,7 +93,11 @@ cd "$OUT_DIR"
 "$scripts/demo-documents.sh" "$dist" "$OUT_DIR"
 printf 'demoplot.pdf\tthe demo host file as a PDF document, a page per plot page (tb-export)\ndemoplot-page1.svg\tits first page as an SVG document (tb-export)\n' >>"$DEMO_DESCRIPTIONS"
 "$scripts/specimens.sh" "$dist" "$OUT_DIR/specimens"
-printf 'specimens/specimen-fonts.png\tevery font of tb-plot.fnt, the code under each cell\nspecimens/specimen-symbols.png\tthe 64 symbols of tb-plot.dat with their numbers, circles and arcs\n' >>"$DEMO_DESCRIPTIONS"
+for f in "$OUT_DIR"/specimens/specimen-fonts-*.png; do
+    n=${f##*-}
+    printf 'specimens/%s\tthe fonts of tb-plot.fnt, page %s: the code under each cell\n' "${f##*/}" "${n%.png}" >>"$DEMO_DESCRIPTIONS"
+done
+printf 'specimens/specimen-symbols.png\tthe 64 symbols of tb-plot.dat with their numbers, circles and arcs\n' >>"$DEMO_DESCRIPTIONS"
 
 # ---- the listing -------------------------------------------------------------
 kind() {
@@ -107,8 +112,10 @@ kind() {
 }
 echo
 echo "Files written in $OUT_DIR:"
-find "$OUT_DIR" -type f | sort | while IFS= read -r path; do
-    rel=${path#"$OUT_DIR"/}
+# The names' column is as wide as the longest name.
+files=$(cd "$OUT_DIR" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+width=$(printf '%s\n' "$files" | awk '{ if (length($0) > w) w = length($0) } END { print w }')
+printf '%s\n' "$files" | while IFS= read -r rel; do
     text=$(awk -F '\t' -v p="$rel" '$1 == p { t = $2 } END { print t }' "$DEMO_DESCRIPTIONS")
-    printf '  %-24s %s\n' "$rel" "${text:-$(kind "$rel")}"
+    printf '  %-*s  %s\n' "$width" "$rel" "${text:-$(kind "$rel")}"
 done

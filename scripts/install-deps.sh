@@ -20,7 +20,12 @@ xvfb
 xdotool
 console-data
 hershey-fonts-data
+libdeflate-dev
+qpdf
+libxml2-utils
+w3c-sgml-lib
 libcairo2-dev
+libagg-dev
 plotutils
 groff
 man-db
@@ -31,6 +36,8 @@ libcups2-dev
 cups
 cups-daemon
 cups-client
+dpkg-dev
+lintian
 "
 
 missing=""

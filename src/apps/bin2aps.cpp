@@ -1,11 +1,6 @@
 // bin2aps NAME: converts the DAD plot file NAME into the APS transfer text
 // NAME.aps.
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "aps/programs.hpp"
-#include "common/program_info.hpp"
 
 constexpr tb::ProgramInfo kInfo{"bin2aps", R"(Usage: bin2aps NAME
 
@@ -15,12 +10,8 @@ aps2bin turns it back; tb-plot plots it directly.
 
 Settings: none.
 
-Exit status: 0 converted; 1 usage; 2 the input cannot be read or the
-output cannot be written.
+Exit status: 0 converted; 1 no name given; 2 an unknown option, the input
+missing or unreadable, or the output cannot be written.
 )"};
 
-int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    std::vector<std::string> args(argv, argv + argc);
-    return tb::aps::run_bin2aps(args, stdout);
-}
+int main(int argc, char** argv) { return tb::aps::aps_program_main(argc, argv, kInfo, ".dad", tb::aps::run_bin2aps); }

@@ -37,8 +37,9 @@ tb-plot.lib and the device configuration file, each looked for in the
 current directory, then along PATH, then in ../share/tb-plot beside the
 program. Output files for port "file" go to the current directory.
 
-Settings: PATH, TB_ADAPTER, TB_SCREEN, TB_SCREEN_DIR, TB_TRACE,
-TB_LPT1..TB_LPT3, TB_COM1, TB_COM2 (see tb-plot(1)).
+Settings: PATH, TB_ADAPTER, TB_SCREEN, TB_SCREEN_DIR, TB_SCREEN_HELP,
+TB_SCREEN_ASPECT, TB_SCREEN_WAIT, TB_TRACE, TB_LPT1..TB_LPT3, TB_COM1,
+TB_COM2 (see tb-plot(1)).
 
 Exit status: 0 plotted; 1 tb-vaze cannot be started; 2 the plot failed
 (TB-PLOT.CFG not found, plot file missing or corrupt, a data file missing,
@@ -46,9 +47,29 @@ the device cannot be written). After a hand-over to tb-vaze the status is
 tb-vaze's.
 )"};
 
+namespace {
+
+// Whether the plot file named on the command line is there and a regular
+// file, said on standard error when not. A DAD or APS file then fails with the engine's
+// own message; a name that would go on to tb-vaze ends here.
+bool plot_file_there(const std::vector<std::string>& args, bool& hand_over) {
+    const tb::engine::Invocation inv = tb::engine::classify(args);
+    hand_over = inv.kind == tb::engine::Invocation::HandOver || !inv.must_exist;
+    if (inv.kind == tb::engine::Invocation::StartFrontEnd) return true;
+    const std::string& name = args[1];
+    if (inv.kind == tb::engine::Invocation::HandOver) return tb::named_file_readable(kInfo, name, {name});
+    if (!inv.must_exist) return tb::named_file_readable(kInfo, name, {inv.file, name + ".tbx"});
+    return tb::named_file_readable(kInfo, inv.file, {inv.file});
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    std::vector<std::string> args(argv, argv + argc);
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    const std::vector<std::string>& args = cl.args;
+    bool hand_over = false;
+    if (!plot_file_there(args, hand_over) && hand_over) return tb::kUsageStatus;
     try {
         tb::Console console;
         tb::engine::Engine engine(console);

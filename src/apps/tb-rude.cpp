@@ -17,16 +17,15 @@ DELETE n, MODIFY n, QUIT (leave unsaved), END (save and leave).
 
 Settings: PATH (see tb-rude(1)).
 
-Exit status: 0 saved, quit, or creation declined; 2 arguments given, the
-windows cannot be opened, TB-PLOT.CFG cannot be read, created or stored.
+Exit status: 0 saved, quit, or creation declined; 2 arguments or an
+unknown option given, the windows cannot be opened, TB-PLOT.CFG cannot be
+read, created or stored.
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    if (argc > 1) {
-        std::fputs("tb-rude takes no arguments: it edits TB-PLOT.CFG interactively.\n", stderr);
-        return 2;
-    }
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    if (cl.args.size() > 1) return tb::refuse_operands(kInfo, "it edits TB-PLOT.CFG interactively.");
     try {
         tb::Console console;
         tb::rude::RudeState state(console);

@@ -21,11 +21,14 @@ where it lacks them), TB_DRIVE_X (the directory that drive letter X stands
 for; default: HOME), HOME (see tb-setup(1)).
 
 Exit status: 0 installed, or the creation of the directory declined;
-1 the answers ran out, or the directory cannot be created.
+1 the answers ran out, or the directory cannot be created; 2 an argument
+given.
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    if (cl.args.size() > 1) return tb::refuse_operands(kInfo, "it asks its questions on standard input.");
     tb::SetupIo io;
     io.env = [](const char* name) { return static_cast<const char*>(std::getenv(name)); };
     io.umask_bits = ::umask(0);

@@ -8,6 +8,7 @@
 
 #include "common/exit_request.hpp"
 #include "common/program_info.hpp"
+#include "frontend/plot_file.hpp"
 #include "frontend/vaze_app.hpp"
 #include "platform/console.hpp"
 
@@ -35,12 +36,28 @@ link file, batch usage, plotter or plot file, DEV line, a conversion, the
 spool header.
 )"};
 
+namespace {
+
+// A batch or link file that is not there is said on standard error too;
+// the mode then fails with its own message and status.
+void check_named_file(const std::vector<std::string>& args) {
+    using tb::frontend::Mode;
+    if (args.size() < 3) return;
+    const Mode mode = tb::frontend::mode_of(args);
+    if (mode == Mode::Batch) tb::named_file_exists(kInfo, args[2], tb::frontend::plot_file_names(args[2]));
+    if (mode == Mode::Link) tb::named_file_exists(kInfo, args[2], {tb::frontend::link_file_name(args[2])});
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    check_named_file(cl.args);
     try {
         tb::Console console;
         tb::frontend::VazeState state(console);
-        return tb::frontend::run_vaze(state, std::vector<std::string>(argv, argv + argc));
+        return tb::frontend::run_vaze(state, cl.args);
     } catch (const tb::ExitRequest& r) {
         return r.status;
     } catch (const std::exception& ex) {

@@ -31,6 +31,7 @@ struct ConvertResult {
     Outcome outcome = Outcome::failed;
     uint64_t records = 0;  // records decoded and written (an inserted spool header not counted)
     std::string message;   // why it failed, for the user (no final newline)
+    int write_error = 0;   // failed: the system's reason when the output could not be written
 };
 
 // Decodes records from an opened decoder and writes them, stopping after the
@@ -43,7 +44,8 @@ ConvertResult decode_to_dad(Decoder& decoder, dad::RecordWriter& out, bool inser
 // tb-plot's conversion of an open APS text into an open DAD file: no spool
 // header is inserted. complete and unterminated texts convert (the plot
 // ends where the data end). False with a one-line reason ending in "\n"
-// for a bad header, a cut text, a decoding fault or a write failure.
+// for a bad header, a cut text, a decoding fault or a write failure (errno
+// then holds the system's reason and DAD's error flag is set).
 bool convert_for_plot(std::FILE* aps, std::FILE* dad, std::string& why);
 
 }  // namespace tb::aps

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.hpp"
+
 namespace tb::aps {
 
 // Exit statuses of both programs.
@@ -32,5 +34,11 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console);
 // with a warning, for the padded end of a DAD file that had no final page
 // end), 1 usage, 2 failed.
 int run_aps2bin(const std::vector<std::string>& args, std::FILE* console);
+
+// The main of either program: the shared options, a missing input said the
+// usual way on standard error (INPUT_EXTENSION added to a name without
+// one), then RUN with its messages on standard output.
+int aps_program_main(int argc, const char* const* argv, const ProgramInfo& info, const char* input_extension,
+                     int (*run)(const std::vector<std::string>&, std::FILE*));
 
 }  // namespace tb::aps

@@ -7,6 +7,15 @@
 
 namespace tb {
 
+namespace {
+
+bool usable_file(const std::string& candidate, int access_mode) {
+    struct stat st {};
+    return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), access_mode) == 0;
+}
+
+}  // namespace
+
 std::vector<std::string> path_search_candidates(const std::string& name, const char* path_value) {
     std::vector<std::string> out{name};
     if (path_value == nullptr) return out;
@@ -42,12 +51,13 @@ std::string running_program() {
     return ec ? std::string() : self;
 }
 
-std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as) {
-    const std::string data_dir = installed_data_directory(running_program());
+std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as,
+                            bool with_data_dir) {
+    const std::string data_dir = with_data_dir ? installed_data_directory(running_program()) : std::string();
     for (const auto& candidate : data_search_candidates(name, std::getenv("PATH"), data_dir)) {
-        struct stat st {};
-        // Directories open for reading on Linux; they are never the file meant.
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        // Only a regular file is the file meant: a directory opens for
+        // reading on Linux, and a FIFO would hold the open until a writer came.
+        if (!usable_file(candidate, R_OK)) continue;
         if (std::FILE* f = std::fopen(candidate.c_str(), mode)) {
             if (found_as) *found_as = candidate;
             return f;
@@ -57,12 +67,18 @@ std::FILE* path_search_open(const std::string& name, const char* mode, std::stri
 }
 
 std::optional<std::string> path_search_find(const std::string& name, int access_mode) {
-    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH"))) {
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), access_mode) == 0)
-            return candidate;
-    }
+    for (const auto& candidate : path_search_candidates(name, std::getenv("PATH")))
+        if (usable_file(candidate, access_mode)) return candidate;
+    return std::nullopt;
+}
+
+std::optional<std::string> program_search_find(const std::string& name) {
+    if (auto found = path_search_find(name, X_OK)) return found;
+    const std::string self = running_program();
+    const std::size_t slash = self.find_last_of('/');
+    if (slash == std::string::npos || name.find('/') != std::string::npos) return std::nullopt;
+    const std::string beside = self.substr(0, slash + 1) + name;
+    if (usable_file(beside, X_OK)) return beside;
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 // The PATH search: a data or configuration file is opened as named, else in
 // each directory of PATH in turn, else in the installed data directory
 // (../share/tb-plot beside the running program). Programs to execute are
-// found as named or along PATH.
+// found as named, along PATH, or beside the running program.
 #pragma once
 #include <cstdio>
 #include <optional>
@@ -28,11 +28,20 @@ std::string installed_data_directory(const std::string& self);
 std::vector<std::string> data_search_candidates(const std::string& name, const char* path_value,
                                                 const std::string& data_dir);
 
-// Opens the first data search candidate that opens with MODE (fopen modes); nullptr when none.
-// FOUND_AS, when given, receives the name that opened.
-std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as = nullptr);
+// Opens the first data search candidate that is a regular file and opens
+// with MODE (fopen modes); nullptr when none.
+// FOUND_AS, when given, receives the name that opened. WITH_DATA_DIR false
+// leaves out the installed data directory (a file of the installation that
+// a user's program must not write back).
+std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as = nullptr,
+                            bool with_data_dir = true);
 
 // The first PATH search candidate that exists as a regular file and passes access(MODE_BITS).
 std::optional<std::string> path_search_find(const std::string& name, int access_mode);
+
+// The program NAME to execute: the PATH search for an executable file, else
+// NAME beside the running program (the programs of one installation lie side
+// by side, so one started by its full path finds the next).
+std::optional<std::string> program_search_find(const std::string& name);
 
 }  // namespace tb

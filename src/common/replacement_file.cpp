@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,55 +33,91 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
-// The private names of a finished replacement on its way to the target:
-// ".NAME.new-" and six random letters and digits.
+// The private names beside a target: ".NAME.new-" and six random letters
+// and digits for a finished replacement on its way to the target (linked,
+// not yet renamed), ".NAME.tmp-" and six for one written under a name on a
+// file system without unnamed files. NAME is cut where the whole would not
+// fit in a directory entry.
 constexpr std::string_view kFinishedMark = "new-";
+constexpr std::string_view kNamedMark = "tmp-";
+constexpr std::size_t kNoiseLength = 6;
 
-// A finished replacement left by a process killed between its link and its
-// rename (a window of a few hundred microseconds) is removed by the next
-// replacement of the same target, once it is old enough not to be another
-// writer's, still on its way.
-constexpr int kStaleSeconds = 2;
+bool is_noise(std::string_view s) {
+    if (s.size() != kNoiseLength) return false;
+    for (const char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
 
-void remove_stale_finished(const std::string& target) {
-    const std::size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string prefix =
-        "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + "." + std::string(kFinishedMark);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name(e->d_name);
-        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
-        struct stat st {};
-        const std::string path = dir + "/" + e->d_name;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_ctime >= kStaleSeconds)
-            ::unlink(path.c_str());
-    }
-    ::closedir(d);
+// True for a name of the forms above.
+bool is_private_name(std::string_view name) {
+    const std::size_t tail = 1 + kFinishedMark.size() + kNoiseLength;  // ".new-XXXXXX"
+    if (name.size() < 1 + tail || name[0] != '.') return false;
+    const std::string_view end = name.substr(name.size() - tail);
+    const std::string_view mark = end.substr(1, kFinishedMark.size());
+    return end[0] == '.' && (mark == kFinishedMark || mark == kNamedMark) && is_noise(end.substr(1 + mark.size()));
 }
 
 // ".NAME.MARKXXXXXX" beside PATH with six random letters and digits.
-std::string private_name(const std::string& path, std::string_view mark = {}) {
+std::string private_name(const std::string& path, std::string_view mark) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char noise[6] = {};
+    unsigned char noise[kNoiseLength] = {};
     if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise))
         for (unsigned char& c : noise) c = static_cast<unsigned char>(std::rand());
     const std::size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string_view base = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::size_t room = NAME_MAX - (2 + mark.size() + kNoiseLength);
+    if (base.size() > room) base = base.substr(0, room);
     name += '.';
-    name += slash == std::string::npos ? path : path.substr(slash + 1);
+    name += base;
     name += '.';
     name += mark;
     for (unsigned char c : noise) name += kLetters[c % (sizeof kLetters - 1)];
     return name;
 }
 
-// fsync is refused by some special file systems and by FIFOs; that is no failure.
-bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+// A replacement holds an exclusive lock on its file from creation until the
+// descriptor is closed, so a private name whose file nobody locks belongs to
+// a process that died. Such a file is removed once it is also a little old:
+// a named replacement is locked right after it is created.
+constexpr int kStaleSeconds = 2;
+
+bool owner_gone(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool gone = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return gone;
+}
+
+// The file a link at PATH leads to, when it leads to one; else PATH.
+std::string followed(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) return resolved;
+    }
+    return path;
+}
 
 }  // namespace
+
+int sweep_stale_replacements(const std::string& dir, time_t now) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (!is_private_name(e->d_name)) continue;
+        struct stat st {};
+        const std::string path = (dir == "/" ? "" : dir) + "/" + e->d_name;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_ctime < kStaleSeconds) continue;
+        if (owner_gone(path) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
 
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
@@ -115,22 +152,18 @@ bool ReplacementFile::create(const std::string& named, mode_t mode) {
         return false;
     }
     if (exists && !S_ISREG(st.st_mode)) return open_direct(named, S_ISFIFO(st.st_mode));
-    struct stat link {};
-    if (exists && ::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(named.c_str(), resolved)) target = resolved;
-    }
+    if (exists) target = followed(named);
 
     const std::string dir = directory_of(target);
-    remove_stale_finished(target);
+    sweep_stale_replacements(dir, ::time(nullptr));
     int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
         kind_ = Kind::Unnamed;
     } else {
         // Only a file system without unnamed files gets a named one.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-        std::string temp = private_name(target);
-        temp.replace(temp.size() - 6, 6, "XXXXXX");
+        std::string temp = private_name(target, kNamedMark);
+        temp.replace(temp.size() - kNoiseLength, kNoiseLength, "XXXXXX");
         fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) return false;
         kind_ = Kind::Named;
@@ -138,6 +171,9 @@ bool ReplacementFile::create(const std::string& named, mode_t mode) {
     }
     fd_ = fd;
     target_ = std::move(target);
+    // The lock tells a sweep that its owner lives; where the file system
+    // has no locks, the sweep cannot take one either and removes nothing.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
     // Both ways of creating apply the umask or make the file private; give
     // it the mode asked for.
     if (::fchmod(fd_, mode) != 0) {
@@ -150,8 +186,8 @@ bool ReplacementFile::create(const std::string& named, mode_t mode) {
 }
 
 // Gives the unnamed file its name: straight at the target where none stands,
-// else at a private name that is then renamed over the target.
-int ReplacementFile::link_into_place() {
+// else (REPLACE) at a private name that is then renamed over the target.
+int ReplacementFile::link_into_place(bool replace) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     auto link_as = [&](const std::string& name) {
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
@@ -159,9 +195,9 @@ int ReplacementFile::link_into_place() {
         return errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
     };
     struct stat st {};
-    if (::lstat(target_.c_str(), &st) != 0 && errno == ENOENT) {
+    if (!replace || (::lstat(target_.c_str(), &st) != 0 && errno == ENOENT)) {
         if (link_as(target_)) return 0;
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST || !replace) return -1;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = private_name(target_, kFinishedMark);
@@ -179,6 +215,12 @@ int ReplacementFile::link_into_place() {
     return -1;
 }
 
+void ReplacementFile::retarget(const std::string& target) {
+    if (fd_ < 0 || kind_ == Kind::Direct) return;
+    struct stat st {};
+    target_ = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? followed(target) : target;
+}
+
 void ReplacementFile::written(std::size_t count) {
     constexpr std::size_t kWritebackSpan = 4u << 20;
     unsynced_ += count;
@@ -187,14 +229,33 @@ void ReplacementFile::written(std::size_t count) {
     unsynced_ = 0;
 }
 
-int ReplacementFile::commit() {
+// A named replacement that must not replace is linked to the target (a
+// link never replaces) and its own name removed; a file system without hard
+// links gets a look and a rename.
+int ReplacementFile::place(bool replace) {
+    if (kind_ == Kind::Unnamed) return link_into_place(replace);
+    if (kind_ != Kind::Named) return 0;
+    if (replace) return std::rename(temp_.c_str(), target_.c_str());
+    if (::link(temp_.c_str(), target_.c_str()) == 0) return ::unlink(temp_.c_str()), 0;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return -1;
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0) return errno = EEXIST, -1;
+    return std::rename(temp_.c_str(), target_.c_str());
+}
+
+int ReplacementFile::commit() { return finish(true); }
+
+int ReplacementFile::commit_new() { return finish(false); }
+
+int ReplacementFile::finish(bool replace) {
     if (fd_ < 0) {
         errno = EBADF;
         return -1;
     }
-    bool placed = synced(fd_);
-    if (placed && kind_ == Kind::Unnamed) placed = link_into_place() == 0;
-    if (placed && kind_ == Kind::Named) placed = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    // fsync is refused by some special file systems; that is no failure.
+    bool placed = sync_(fd_) == 0 || errno == EINVAL || errno == EROFS;
+    if (placed && kind_ == Kind::Direct && !replace) placed = (errno = EEXIST, false);
+    if (placed) placed = place(replace) == 0;
     if (!placed) {
         const int err = errno;
         abandon();
@@ -248,7 +309,8 @@ bool ReplacementStream::commit() {
     stream_ = nullptr;
     if (!written || !closed) {
         file_.abandon();
-        errno = written ? errno : err;
+        // A stream whose earlier write failed may flush without an error now.
+        errno = written ? errno : (err ? err : EIO);
         return false;
     }
     const int fd = file_.commit();

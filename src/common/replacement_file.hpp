@@ -4,8 +4,11 @@
 // nothing behind; elsewhere it is written under a private temporary name and
 // renamed over the target. Over an existing target the finished file is
 // linked to a private name and renamed: a kill between the two leaves that
-// name, which the next replacement of the target removes. Until commit() the target stays as it was; a
-// replacement that is dropped without commit() is removed.
+// name. Private names fit a directory entry whatever the target's length.
+// A replacement locks its file while it is open, so the next replacement
+// in the directory removes private files whose writer died. Until commit()
+// the target stays as it was; a replacement that is dropped without
+// commit() is removed.
 //
 // A target that exists and is not a regular file (a character device, a
 // FIFO) cannot be replaced without destroying it: it is opened and written
@@ -15,9 +18,16 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <ctime>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace tb {
+
+// Removes from DIR the private files of replacements whose writers died
+// (unlocked and changed at least two seconds before NOW); returns how many.
+// Every create() sweeps its target's directory.
+int sweep_stale_replacements(const std::string& dir, time_t now);
 
 // The mode a file created now gets: 0666 less the umask.
 mode_t new_file_mode();
@@ -43,6 +53,10 @@ public:
     // True when the target is a device or FIFO written in place.
     bool direct() const { return kind_ == Kind::Direct; }
 
+    // Makes the replacement, when committed, replace TARGET (a name in the
+    // same file system) instead. Nothing for a device or FIFO written in place.
+    void retarget(const std::string& target);
+
     // Tells the replacement that COUNT more bytes were written to fd(). Every
     // few megabytes the disk is started on them, so that commit()'s sync
     // has only the tail left to wait for.
@@ -53,20 +67,31 @@ public:
     // caller to close; -1 with errno set on failure, the replacement then
     // removed and the target as it was.
     int commit();
+    // As commit(), but only where nothing stands at the target: -1 with
+    // errno EEXIST, the replacement removed, when something does.
+    int commit_new();
     // Closes and removes the replacement (nothing when none is open). A
     // device or FIFO written in place is only closed.
     void abandon();
 
+    // The call commit() syncs the data with (fsync unless a test puts a
+    // failing one in its place).
+    using SyncCall = int (*)(int fd);
+    void use_sync(SyncCall sync) { sync_ = sync; }
+
 private:
     enum class Kind { None, Unnamed, Named, Direct };
     bool open_direct(const std::string& target, bool fifo);
-    int link_into_place();
+    int link_into_place(bool replace);
+    int place(bool replace);
+    int finish(bool replace);
 
     int fd_ = -1;
     Kind kind_ = Kind::None;
     std::string target_;
     std::string temp_;  // Named only
     std::size_t unsynced_ = 0;  // bytes written since writeback was last started
+    SyncCall sync_ = ::fsync;
 };
 
 // A ReplacementFile written through a C stream (opened "w+b").
@@ -80,6 +105,7 @@ public:
     bool create(const std::string& target, mode_t mode = new_file_mode());
     std::FILE* get() const { return stream_; }
     const ReplacementFile& file() const { return file_; }
+    ReplacementFile& file() { return file_; }
     // Flushes and closes the stream, then puts the file in place. False
     // with errno set when any of it fails; the target is then as it was.
     bool commit();

@@ -15,8 +15,10 @@ inline constexpr const char kConfigFileName[] = "tb-plot.cfg";
 // The PATH search for tb-plot.cfg: the name that opened for reading, if any.
 std::optional<std::string> locate_config_file();
 
-// tb-vaze: the whole table. tb-plot: the entry of plotter N.
-LoadResult load_plotter_table(PlotterTable& table);
+// tb-vaze: the whole table. tb-plot: the entry of plotter N. The search
+// ends with the installation's default table unless WITH_INSTALLED_DEFAULT
+// is false.
+LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default = true);
 EntryLoad load_plotter_entry(int n, PlotterEntry& entry);
 
 struct StoreResult {
@@ -25,10 +27,12 @@ struct StoreResult {
 };
 
 // The file that tb-rude edits: it remembers where TB-PLOT.CFG was found (as
-// an absolute path) so that the table is written back there.
+// an absolute path) so that the table is written back there, and what it
+// held when it was read, so that a store never writes away what another
+// program stored meanwhile.
 class ConfigFile {
 public:
-    explicit ConfigFile(std::string path);
+    explicit ConfigFile(std::string path, std::string contents = {});
 
     const std::string& path() const { return path_; }
 
@@ -38,14 +42,20 @@ public:
     // renames it over the file, so the file holds either the old table or the
     // new one. A symbolic link is kept and its target replaced; the file's
     // permission bits are kept. Fails, changing nothing, when an entry's name
-    // cannot be stored (valid_config_name) or the write fails.
-    StoreResult store(const PlotterTable& table) const;
+    // cannot be stored (valid_config_name), when the file no longer holds
+    // what it held when read (another program stored into it; the check and
+    // the rename are made under an advisory lock on the file's directory
+    // where it can be read, so two stores cannot both pass it), or when the
+    // write fails.
+    StoreResult store(const PlotterTable& table);
 
 private:
     std::string path_;
+    std::string contents_;  // what the file held when read or last stored
 };
 
-// tb-rude start-up: locate and load. FILE is set when the status is Loaded.
+// tb-rude start-up: locate and load a table of the user's own (not the
+// installation's default). FILE is set when the status is Loaded.
 LoadResult open_for_update(PlotterTable& table, std::optional<ConfigFile>& file);
 
 // tb-rude, when no file was found: creates tb-plot.cfg in the current

@@ -1,5 +1,7 @@
 #include "dad/byte_source.hpp"
 
+#include "common/regular_file.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,17 +34,12 @@ void FileSource::attach(int fd, bool owned) {
 
 bool FileSource::open(const std::string& path) {
     close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A directory or FIFO is refused as a file that cannot be opened, not
+    // read as a damaged one or waited on.
+    std::string why;
+    const int fd = open_regular_file(path, &why);
     if (fd < 0) {
-        io_error_ = path + ": " + std::strerror(errno);
-        return false;
-    }
-    // A directory opens for reading here but yields no bytes: refuse it as
-    // a file that cannot be opened rather than one that is damaged.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        io_error_ = path + ": " + std::strerror(EISDIR);
+        io_error_ = path + ": " + why;
         return false;
     }
     attach(fd, true);

@@ -18,6 +18,7 @@ namespace tb {
 
 class Console;
 struct PlotOutputs;
+struct PlotterExtras;
 
 // Filled by set_scaling(); read by the plot transform and the shading.
 struct DeviceDescription {
@@ -48,6 +49,7 @@ struct DeviceSettings {
     int16_t rotation = 0;
     int16_t window_mode = 0;  // 0 none, 1 all windows, 2 one window
     int32_t windows_across = 0, windows_down = 0;  // window tiling
+    std::string plot_file;  // the plot file's name, for documents' titles
 };
 
 // Requests a driver makes at a page end.
@@ -128,6 +130,22 @@ public:
     // The engine's keyboard check between records: a waiting key, taken
     // out, or nothing. Drivers that show their own screen take it there.
     virtual std::optional<Key> key_check();
+
+    // A pen plotter's extra device-file words, once open_device has read
+    // them; nullptr for the other devices.
+    virtual const PlotterExtras* plotter_extras() const { return nullptr; }
+    // The plotter's own pen (from 1) that draws engine pen PEN; 0 where the
+    // driver has no such numbering.
+    virtual int carousel_pen(int16_t pen) const {
+        (void)pen;
+        return 0;
+    }
+    // The frame of a roll that draws device point (x, y), counted from 0 in
+    // the order the frames are plotted; 0 where a page is one sheet.
+    virtual int32_t frame_of(int32_t x, int32_t y) const {
+        (void)x; (void)y;
+        return 0;
+    }
 
 protected:
     DeviceContext ctx_;

@@ -7,6 +7,7 @@
 #include "devices/document/document_driver.hpp"
 #include "devices/hercules/hercules_driver.hpp"
 #include "devices/hpgl/hpgl_driver.hpp"
+#include "devices/pen_path/pen_path_driver.hpp"
 #include "devices/raster/raster_driver.hpp"
 #include "devices/screen/screen_driver.hpp"
 #include "devices/zeta/zeta_driver.hpp"
@@ -52,7 +53,7 @@ constexpr std::array<DriverMaker, kDeviceTypeCount> kMakers = {
 
 std::unique_ptr<DeviceDriver> make_driver(int device_type, DeviceContext ctx) {
     if (!device_type_has_driver(device_type)) return nullptr;
-    return kMakers[static_cast<std::size_t>(device_type)](ctx);
+    return wrap_pen_plotter(device_type, kMakers[static_cast<std::size_t>(device_type)](ctx), ctx);
 }
 
 bool device_type_has_driver(int device_type) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/pen_path/plot_statistics.hpp"
+
 namespace tb {
 
 struct WrittenOutput {
@@ -27,6 +29,8 @@ struct PlotOutputs {
     uint64_t bytes_sent = 0;
     bool sending_to_device = false;
     std::vector<WrittenOutput> written;
+    // A pen plotter's figures, one entry per page ended.
+    std::vector<PageStatistics> pen_plotter_pages;
     // Told after every block written (the engine's progress line).
     std::function<void()> on_block;
     // A diagnostic line for standard error (no line end).

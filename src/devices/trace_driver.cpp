@@ -11,24 +11,34 @@
 namespace tb {
 
 TraceDriver::TraceDriver(std::unique_ptr<DeviceDriver> inner, DeviceContext ctx, const std::string& trace_file)
-    : DeviceDriver(ctx), inner_(std::move(inner)) {
-    out_ = std::fopen(trace_file.c_str(), "w");
-    if (!out_) throw Error("cannot create trace file " + trace_file + ": " + std::strerror(errno));
+    : DeviceDriver(ctx), inner_(std::move(inner)), name_(trace_file) {
+    if (!out_.create(trace_file, kept_file_mode(trace_file)))
+        throw Error("cannot create trace file " + trace_file + ": " + std::strerror(errno));
     // The port's handshake goes into the same trace, in order with the calls.
     if (ctx_.outputs) ctx_.outputs->trace = [this](const std::string& line) { log("port %s", line.c_str()); };
 }
 
+// A plot that ended before close_device keeps its trace too; a failure can
+// only be told here.
 TraceDriver::~TraceDriver() {
     if (ctx_.outputs) ctx_.outputs->trace = nullptr;
-    if (out_) std::fclose(out_);
+    if (const auto why = finish()) std::fprintf(stderr, "tb-plot: %s\n", why->c_str());
+}
+
+std::optional<std::string> TraceDriver::finish() {
+    if (!out_.get()) return std::nullopt;
+    if (out_.commit()) return std::nullopt;
+    return "cannot write trace file " + name_ + ": " + std::strerror(errno);
 }
 
 void TraceDriver::log(const char* format, ...) {
+    std::FILE* out = out_.get();
+    if (!out) return;  // after close_device
     va_list ap;
     va_start(ap, format);
-    std::vfprintf(out_, format, ap);
+    std::vfprintf(out, format, ap);
     va_end(ap);
-    std::fputc('\n', out_);
+    std::fputc('\n', out);
 }
 
 // Each call is logged before it is handed on, so that a call that ends the
@@ -60,14 +70,13 @@ void TraceDriver::select_pen(int16_t pen) {
 
 void TraceDriver::end_page(int16_t kind) {
     log("end_page %d", kind);
-    std::fflush(out_);  // a page end may wait for the user
     inner_->end_page(kind);
 }
 
 void TraceDriver::close_device() {
     log("close_device");
-    std::fflush(out_);
     inner_->close_device();
+    if (const auto why = finish()) throw Error(*why);
 }
 
 void TraceDriver::fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

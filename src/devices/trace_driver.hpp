@@ -4,18 +4,24 @@
 //   end_page K, fill_box X1 Y1 X2 Y2, close_device
 // and, among them, the port's handshake as "port ..." lines (blocks sent,
 // queries and answers, XOFF and XON).
+// The trace is written beside FILE and put in its place after close_device
+// (or, when the plot ends before it, when the driver is dropped), so an
+// earlier trace is lost only to a complete new one.
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "common/replacement_file.hpp"
 #include "devices/device.hpp"
 
 namespace tb {
 
 class TraceDriver : public DeviceDriver {
 public:
-    // Throws Error when the trace file cannot be created.
+    // Throws Error when the trace file cannot be created; close_device
+    // throws Error when it cannot be written, naming it with the reason.
     TraceDriver(std::unique_ptr<DeviceDriver> inner, DeviceContext ctx, const std::string& trace_file);
     ~TraceDriver() override;
 
@@ -33,9 +39,12 @@ public:
 
 private:
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Puts the trace in place; the reason for the user when that fails.
+    std::optional<std::string> finish();
 
     std::unique_ptr<DeviceDriver> inner_;
-    std::FILE* out_ = nullptr;
+    ReplacementStream out_;
+    std::string name_;
 };
 
 // INNER wrapped in a TraceDriver when TB_TRACE names a file, else INNER as

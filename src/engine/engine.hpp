@@ -80,6 +80,8 @@ struct Engine {
     // (for running untrusted files with bounded work).
     uint64_t record_limit = 0;
     uint64_t records_read = 0;
+    uint64_t plot_bytes_read = 0;  // of the plot file's records, every pass counted
+    KeyPolling key_polling;
 
     DeviceContext device_context() {
         return DeviceContext{desc, dev, req, console,

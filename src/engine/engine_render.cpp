@@ -96,6 +96,10 @@ public:
         renderer_.load_library(library);
         e.reader.set_context(&renderer_.record_context());
     }
+    void want_library(Engine& e, std::function<void()> load) override {
+        e.reader.set_context(&renderer_.record_context());
+        renderer_.want_library(std::move(load));
+    }
     void free_library(Engine& e) override {
         e.reader.set_context(nullptr);
         renderer_.free_library();

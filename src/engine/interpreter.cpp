@@ -251,11 +251,17 @@ std::string early_end_message(const Engine& e, ReadStatus s) {
 
 }  // namespace
 
+uint64_t plot_passes(const JobSettings& job) {
+    const uint64_t copies = static_cast<uint64_t>(std::max<int32_t>(job.copies, 1));
+    uint64_t windows = 1;
+    if (job.window_mode == kAllWindows)
+        windows = static_cast<uint64_t>(std::max<int32_t>(job.windows_across, 1)) *
+                  static_cast<uint64_t>(std::max<int32_t>(job.windows_down, 1));
+    return copies * windows;
+}
+
 void show_progress(Engine& e) {
-    const double share = e.plot_file_size > 0
-                             ? static_cast<double>(e.reader.source().tell()) / static_cast<double>(e.plot_file_size)
-                             : 0.0;
-    e.progress.update(e.outputs, share);
+    e.progress.update(e.outputs, plot_share(e.plot_bytes_read, e.plot_file_size, plot_passes(e.job)));
 }
 
 PlotOutcome run_plot(Engine& e) {
@@ -264,7 +270,10 @@ PlotOutcome run_plot(Engine& e) {
     e.reader.set_source(e.file);
     e.file.seek(0);
     for (;;) {
+        const uint64_t before = e.reader.source().tell();
         ReadStatus s = e.reader.read(e.rec);
+        const uint64_t after = e.reader.source().tell();
+        if (after > before) e.plot_bytes_read += after - before;
         if (s != ReadStatus::record) {
             // Ends as the final page end does, without re-running a record.
             out.end = PlotEnd::damaged;
@@ -275,7 +284,7 @@ PlotOutcome run_plot(Engine& e) {
         ++e.records_read;
         if ((e.records_read & 4095) == 0) show_progress(e);
         bool over_limit = e.record_limit > 0 && e.records_read > e.record_limit;
-        const bool interrupted = keyboard_check(e);
+        const bool interrupted = e.key_polling.due() && keyboard_check(e);
         out.interrupted = out.interrupted || interrupted;
         if (interrupted || over_limit) {
             e.rec.opcode = kPageEnd;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dad/record.hpp"
+#include "engine/job_settings.hpp"
 
 namespace tb::engine {
 
@@ -27,6 +28,9 @@ struct PlotOutcome {
 // that ends early or holds a damaged record ends the plot as the final page
 // end would (end_page 4) and is reported in the outcome.
 PlotOutcome run_plot(Engine& e);
+
+// How often the plot file is read through: once per copy and per window.
+uint64_t plot_passes(const JobSettings& job);
 
 // Redraws the progress line (when one is shown) with the share of the plot
 // file read so far.

@@ -58,7 +58,26 @@ std::vector<std::string> outcome_lines(const PlotOutputs& outputs, const std::st
         else
             lines.push_back("tb-plot: " + w.path + " not written; the file there is as it was");
     }
+    for (std::size_t p = 0; p < outputs.pen_plotter_pages.size(); ++p)
+        lines.push_back("tb-plot: " + pen_page_text(static_cast<int>(p + 1), outputs.pen_plotter_pages[p]));
     return lines;
+}
+
+std::string pen_page_text(int page, const PageStatistics& s) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "page %d: pen down %.2f m, pen up %.2f m, ", page, s.pen_down_m, s.pen_up_m);
+    std::string out = buf;
+    out += grouped(s.pen_changes) + (s.pen_changes == 1 ? " pen change, " : " pen changes, ");
+    out += grouped(s.segments) + (s.segments == 1 ? " segment" : " segments");
+    if (s.seconds) out += ", plot time about " + duration_text(*s.seconds);
+    return out;
+}
+
+double plot_share(uint64_t bytes_read, uint64_t file_size, uint64_t passes) {
+    constexpr double kMostBeforeTheEnd = 0.99;
+    const double total = static_cast<double>(file_size) * static_cast<double>(std::max<uint64_t>(passes, 1));
+    if (total <= 0) return 0.0;
+    return std::min(static_cast<double>(bytes_read) / total, kMostBeforeTheEnd);
 }
 
 std::string ProgressLine::text(uint64_t bytes, bool device, double share, double seconds) {

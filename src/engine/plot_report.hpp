@@ -29,9 +29,20 @@ struct Diagnostics {
 // 154599 as "154,599".
 std::string grouped(uint64_t n);
 
-// The lines after a plot: the table, then one per file or device.
+// A pen plotter's page: "page 1: pen down 12.34 m, pen up 5.67 m, 3 pen
+// changes, 1,234 segments", and ", plot time about 2:05" where it is known.
+std::string pen_page_text(int page, const PageStatistics& s);
+
+// The lines after a plot: the table, then one per file or device, then one
+// per page of a pen plotter.
 // TABLE_PATH empty when no plotter table was read.
 std::vector<std::string> outcome_lines(const PlotOutputs& outputs, const std::string& table_path);
+
+// The share of a plot done for its progress line: BYTES_READ of the plot
+// file's records so far (a page is read once for each copy, the whole plot
+// once for each window) of FILE_SIZE read PASSES times. Below 1 until the
+// plot has ended, as the device may still be at work on the last page.
+double plot_share(uint64_t bytes_read, uint64_t file_size, uint64_t passes);
 
 // The progress line: bytes sent, share done, rate and time left, redrawn in
 // place at most a few times a second; shown while a serial or parallel port

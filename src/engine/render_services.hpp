@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "dad/record.hpp"
@@ -23,6 +24,13 @@ public:
     virtual void load_fonts_and_symbols(Engine& e) = 0;
     // Start-up: the library file, opened by the engine and closed after this.
     virtual void load_library(Engine& e, std::FILE* library) = 0;
+    // Start-up: LOAD (which opens the library file and hands it to
+    // load_library) is run when the plot first uses the library; a plot
+    // without library calls never reads it. By default it is run at once.
+    virtual void want_library(Engine& e, std::function<void()> load) {
+        (void)e;
+        load();
+    }
     // The end of the run, before close_device: the library memory.
     virtual void free_library(Engine& e) = 0;
 
@@ -45,6 +53,7 @@ class SkipRender final : public RenderServices {
 public:
     void load_fonts_and_symbols(Engine&) override {}
     void load_library(Engine&, std::FILE*) override {}
+    void want_library(Engine&, std::function<void()>) override {}
     void free_library(Engine&) override {}
     void reset(Engine&) override {}
     void record(Engine&, const dad::Record&) override {}

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -14,6 +16,7 @@
 #include "common/file_handle.hpp"
 #include "common/path_search.hpp"
 #include "common/plotter_codes.hpp"
+#include "common/regular_file.hpp"
 #include "common/replacement_file.hpp"
 #include "common/same_file.hpp"
 #include "config/config_file.hpp"
@@ -75,9 +78,17 @@ std::vector<std::string> file_hand_over(const std::vector<std::string>& args) {
 // DAD file is complete. The DAD file replaces one of that name only then: on
 // a failure the APS file and any earlier DAD file stay as they were.
 std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps_name) {
-    FilePtr in(std::fopen(aps_name.c_str(), "r"));
-    if (!in) file_failure(e, "Failed to open input file ", aps_name);
+    std::string why;
+    FilePtr in(fopen_regular_file(aps_name, "r", &why));
+    if (!in) file_failure(e, "Failed to open input file ", errno == ENOENT ? aps_name : aps_name + ": " + why);
     std::string dad_name = with_extension(aps_name, ".dad");
+    // The DAD file is read back to be plotted: a FIFO or device cannot be,
+    // and the APS file would be deleted for nothing.
+    if (const std::string kind = special_file_kind(dad_name); !kind.empty()) {
+        in.reset();
+        fail(e.console, {"Output file " + dad_name + " is not a regular file (" + kind + ").\n",
+                         "Program aborted.\n", std::string(kPromptFile)}, 2);
+    }
     // A DAD name that reaches the APS file itself (a link) would empty it.
     if (is_same_file(::fileno(in.get()), dad_name)) {
         in.reset();
@@ -89,16 +100,17 @@ std::string convert_aps_file(Engine& e, const Startup& s, const std::string& aps
         in.reset();
         file_failure(e, "Failed to open output file ", dad_name);
     }
-    std::string why;
     bool ok = false;
-    if (s.convert_aps)
+    if (s.convert_aps) {
         ok = s.convert_aps(in.get(), out.get(), why);
-    else
+        if (!ok && std::ferror(out.get())) why = "Failed to write " + dad_name + ": " + std::strerror(errno) + "\n";
+    } else {
         why = "This tb-plot cannot convert APS files.\n";
+    }
     in.reset();
     if (ok && !out.commit()) {
         ok = false;
-        why = "Failed to write " + dad_name + "\n";
+        why = "Failed to write " + dad_name + ": " + std::strerror(errno) + "\n";
     }
     if (!ok) {
         out.abandon();
@@ -155,6 +167,7 @@ void install_driver(Engine& e) {
     e.dev.window_mode = j.window_mode;
     e.dev.windows_across = j.windows_across;
     e.dev.windows_down = j.windows_down;
+    e.dev.plot_file = e.plot_file_name;
     e.desc = DeviceDescription{};
     e.desc.solid_default = 0;
     e.desc.orientation = j.rotation == 1 ? 1 : 0;
@@ -320,9 +333,11 @@ void plot_with_job(Engine& e) {
     }
     reset_drawing_state(e);
     try {
-        FilePtr lib(path_search_open("tb-plot.lib", "rb"));
-        if (!lib) report(e.console, Message::LibraryNotOpened);
-        e.render->load_library(e, lib.get());
+        e.render->want_library(e, [&e] {
+            FilePtr lib(path_search_open("tb-plot.lib", "rb"));
+            if (!lib) report(e.console, Message::LibraryNotOpened);
+            e.render->load_library(e, lib.get());
+        });
     } catch (const ExitRequest&) {
         close_failed_device(e);
         throw;

@@ -15,12 +15,14 @@
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
 #include "common/same_file.hpp"
-#include "common/write_all.hpp"
+#include "common/version.hpp"
 #include "dad/opcodes.hpp"
 #include "devices/document/document_driver.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_render.hpp"
 #include "engine/startup.hpp"
+#include "export/export_sink.hpp"
+#include "export/scratch_dir.hpp"
 #include "platform/console.hpp"
 #include "zavi/convert_file.hpp"
 
@@ -40,93 +42,111 @@ bool has_extension(const std::string& name, std::string_view ext) {
     return true;
 }
 
-// A directory of its own for the converted plot file, removed at the end.
-class ScratchDir {
-public:
-    ~ScratchDir() {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove_all(path_, ec);
-        }
-    }
-    bool make(const Problem& problem) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tb-export.XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            problem("cannot make a scratch directory in " + pattern.substr(0, pattern.size() - 17) + ": " +
-                    std::strerror(errno));
-            return false;
-        }
-        path_ = pattern;
-        return true;
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+// The plot file to draw: where it lies and how messages name it.
+struct Input {
+    std::string path, shown;
 };
 
-std::optional<std::string> convert_host(const std::string& in, const ScratchDir& dir, const Problem& problem) {
-    const int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+std::string failure(const std::string& name, int err) { return name + ": " + std::strerror(err); }
+
+// A DAD file begins with its spool header record (opcode 1000, 23 values);
+// an APS file with the four characters of its code (base, base + bits,
+// base + 2^bits, base + 2^bits + 1); anything else is taken for a host file.
+PlotKind kind_of_content(const std::string& path) {
+    unsigned char head[8] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, head, sizeof head);
+    if (fd >= 0) ::close(fd);
+    if (n >= 4 && head[0] == 0xe8 && head[1] == 0x03 && head[2] == 23 && head[3] == 0) return PlotKind::Dad;
+    if (n >= 4) {
+        const int bits = head[1] - head[0];
+        if (bits >= 1 && bits <= 7 && head[2] - head[0] == (1 << bits) && head[3] == head[2] + 1)
+            return PlotKind::Aps;
+    }
+    return PlotKind::Host;
+}
+
+// Standard input copied into the scratch directory, so that it can be read
+// more than once.
+std::optional<Input> copy_standard_input(const ScratchDir& dir, const Problem& problem) {
+    const std::string path = dir.file(ScratchDir::kInput);
+    FilePtr out(std::fopen(path.c_str(), "wb"));
+    if (!out) {
+        problem(failure(path, errno));
+        return std::nullopt;
+    }
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem(failure("standard input", errno));
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (std::fwrite(buf, 1, static_cast<std::size_t>(n), out.get()) != static_cast<std::size_t>(n)) {
+            problem(failure(path, errno));
+            return std::nullopt;
+        }
+    }
+    if (std::fclose(out.release()) != 0) {
+        problem(failure(path, errno));
+        return std::nullopt;
+    }
+    return Input{path, "standard input"};
+}
+
+std::optional<std::string> convert_host(const Input& in, const ScratchDir& dir, const Problem& problem) {
+    const int fd = ::open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        problem("cannot read " + in + ": " + std::strerror(errno));
+        problem(failure(in.shown, errno));
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        problem(in + " is not a regular file");
+        problem(in.shown + " is not a regular file");
         return std::nullopt;
     }
     std::string io_error;
     const std::optional<zavi::ConvertSettings> settings = zavi::standalone_settings(fd, io_error);
     if (!settings) {
         ::close(fd);
-        problem(io_error.empty() ? in + " has no GLO line: it is not a host plot file"
-                                 : "cannot read " + in + ": " + io_error);
+        problem(io_error.empty() ? in.shown + " is not a plot file (DAD, APS or a host file with a GLO line)"
+                                 : "cannot read " + in.shown + ": " + io_error);
         return std::nullopt;
     }
-    const std::string dad = dir.file("plot.dad");
-    zavi::ConversionResult r = zavi::convert_host_file(fd, in, dad, *settings);
+    const std::string dad = dir.file(ScratchDir::kPlot);
+    zavi::ConversionResult r = zavi::convert_host_file(fd, in.shown, dad, *settings);
     ::close(fd);
     if (r.dad_fd < 0) {
         std::string why;
         for (const std::string& m : r.messages) why += m;
         while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-        problem(in + " cannot be converted: " + why);
+        problem(in.shown + " cannot be converted: " + why);
         return std::nullopt;
     }
     ::close(r.dad_fd);
     return dad;
 }
 
-std::optional<std::string> convert_aps(const std::string& in, const ScratchDir& dir, const Problem& problem) {
-    FilePtr aps(std::fopen(in.c_str(), "r"));
+std::optional<std::string> convert_aps(const Input& in, const ScratchDir& dir, const Problem& problem) {
+    FilePtr aps(std::fopen(in.path.c_str(), "r"));
     if (!aps) {
-        problem("cannot read " + in + ": " + std::strerror(errno));
+        problem(failure(in.shown, errno));
         return std::nullopt;
     }
-    const std::string dad = dir.file("plot.dad");
+    const std::string dad = dir.file(ScratchDir::kPlot);
     FilePtr out(std::fopen(dad.c_str(), "w+b"));
     std::string why;
     if (!out || !aps::convert_for_plot(aps.get(), out.get(), why) || std::fclose(out.release()) != 0) {
         if (why.empty()) why = "the converted file cannot be written\n";
         if (!why.empty() && why.back() == '\n') why.pop_back();
-        problem(in + " cannot be converted: " + why);
+        problem(in.shown + " cannot be converted: " + why);
         return std::nullopt;
     }
     return dad;
 }
-
-// Standard output as the document's sink: every page one after another.
-class StdoutSink final : public DocumentSink {
-public:
-    int open(const std::string&) override { return 0; }
-    int write(const unsigned char* bytes, std::size_t count) override {
-        return write_all(STDOUT_FILENO, bytes, count) ? 0 : -1;
-    }
-    int close() override { return 0; }
-};
 
 // The options over the plot file's spool header; the device is always the
 // document driver writing files.
@@ -139,6 +159,8 @@ void adjust_header(const ExportOptions& o, std::array<int32_t, 23>& v) {
     if (o.scale) v[spool::kScale] = spool::scale_value(*o.scale);
     if (o.rotate) v[spool::kRotation] = 1;
     if (o.placement) v[spool::kPlacement] = *o.placement;
+    // A header that gives no placement is centred, as tb-vaze writes it.
+    if (v[spool::kPlacement] == 0) v[spool::kPlacement] = 5;
     if (o.window) {
         v[spool::kWindowWidth] = spool::window_size_value(o.window->first);
         v[spool::kWindowHeight] = spool::window_size_value(o.window->second);
@@ -162,70 +184,72 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         problem(why);
         return {2, {}};
     }
-    const bool to_stdout = o.output == "-";
+    // A plot read from standard input goes to standard output unless -o
+    // names a file.
+    const bool to_stdout = o.output == "-" || (o.output.empty() && o.input == "-");
 
-    const PlotKind kind = o.kind                               ? *o.kind
-                          : has_extension(o.input, ".tbx") ? PlotKind::Host
-                          : has_extension(o.input, ".aps") ? PlotKind::Aps
-                                                           : PlotKind::Dad;
+    ScratchDir::sweep_dead_exports();
     ScratchDir scratch;
-    std::string dad = o.input;
+    Input in{o.input, o.input};
+    if (o.input == "-") {
+        if (!scratch.make(problem)) return {2, {}};
+        const auto copied = copy_standard_input(scratch, problem);
+        if (!copied) return {2, {}};
+        in = *copied;
+    } else if (::access(o.input.c_str(), R_OK) != 0) {
+        problem(failure(o.input, errno));
+        return {2, {}};
+    }
+    const PlotKind kind = o.kind                                               ? *o.kind
+                          : o.input != "-" && has_extension(o.input, ".dad") ? PlotKind::Dad
+                          : o.input != "-" && has_extension(o.input, ".aps") ? PlotKind::Aps
+                          : o.input != "-" && has_extension(o.input, ".tbx") ? PlotKind::Host
+                                                                             : kind_of_content(in.path);
+    std::string dad = in.path;
     if (kind != PlotKind::Dad) {
         if (!scratch.make(problem)) return {2, {}};
-        const auto converted = kind == PlotKind::Host ? convert_host(o.input, scratch, problem)
-                                                      : convert_aps(o.input, scratch, problem);
+        const auto converted =
+            kind == PlotKind::Host ? convert_host(in, scratch, problem) : convert_aps(in, scratch, problem);
         if (!converted) return {2, {}};
         dad = *converted;
     }
 
     engine::Engine e(console);
     if (!e.file.open(dad)) {
-        problem("cannot read " + o.input + ": " + std::strerror(errno));
+        problem(failure(in.shown, errno));
         return {2, {}};
     }
     e.plot_file_name = dad;
 
-    // Pages of a multi-file document: the first is OUT until a second one
-    // comes, which renames it OUT01 and becomes OUT02.
-    std::string pending;  // the file being written
-    std::string out;      // the document's name, once its format is known
+    std::string out;        // the document's name, once its format is known
+    bool per_page = false;  // SVG and PNG: a file per page
     DocumentOptions doc;
     doc.config_file = o.config.value_or("");
     doc.adjust_config = [&](DocumentConfig& c) {
         if (format) c.format = *format;
-        if (o.paper) c.paper = *o.paper;
+        if (o.paper) {
+            c.paper = o.paper->size;
+            c.paper_by_size = o.paper->by_size;
+        }
         if (o.landscape) c.landscape = *o.landscape;
         if (o.dpi) c.resolution = *o.dpi;
+        if (o.margin) c.margin_mm = *o.margin;
+        per_page = c.format != DocumentFormat::Pdf;
+        if (to_stdout) return;
+        out = o.output.empty() ? default_output(o.input, c.format) : o.output;
+        if (is_same_file(out, o.input)) {
+            problem("the document " + out + " would replace the plot file");
+            throw ExitRequest{2};
+        }
     };
-    if (to_stdout) doc.make_sink = [] { return std::make_unique<StdoutSink>(); };
+    doc.make_sink = [&] { return std::make_unique<ExportSink>(to_stdout ? "-" : out, per_page, result.files); };
     doc.file_name = [&](DocumentFormat f, int page) {
         if (to_stdout) return std::string("-");
-        if (out.empty()) {
-            out = o.output.empty() ? default_output(o.input, f) : o.output;
-            if (is_same_file(out, o.input)) {
-                problem("the document " + out + " would replace the plot file");
-                throw ExitRequest{2};
-            }
-        }
-        if (f == DocumentFormat::Pdf || page == 1) return pending = out;
-        if (page == 2 && !result.files.empty()) {
-            const std::string first = numbered_name(out, 1);
-            std::error_code ec;
-            fs::rename(out, first, ec);
-            if (ec) {
-                problem("cannot rename " + out + " to " + first + ": " + ec.message());
-                throw ExitRequest{2};
-            }
-            result.files.front() = first;
-        }
-        return pending = numbered_name(out, page);
+        return f == DocumentFormat::Pdf || page == 1 ? out : numbered_name(out, page);
     };
-    int files_done = 0;
-    doc.on_file_done = [&](const std::string& name) {
-        ++files_done;
-        if (!to_stdout) result.files.push_back(name);
-        pending.clear();
-    };
+    doc.title = in.shown;
+    doc.creator = std::string("tb-export ") + kProjectVersion;
+    doc.resolution_name = "the resolution (--dpi)";
 
     e.make_driver = [&](int type, DeviceContext ctx) -> std::unique_ptr<DeviceDriver> {
         if (type != 6) return nullptr;
@@ -235,20 +259,14 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
     try {
         e.job = engine::default_job_settings(PlotterEntry{});
         engine::apply_spool_header(e, [&](std::array<int32_t, 23>& v) { adjust_header(o, v); });
+        // The header holds the scale in hundredths: the option's own value
+        // is finer.
+        if (o.scale) e.job.scale = *o.scale;
         engine::plot_with_job(e);
-        if (to_stdout && files_done > 1)
-            problem("note: " + std::to_string(files_done) +
-                    " pages went to standard output one after another, each a document of its own");
     } catch (const ExitRequest& r) {
-        e.driver.reset();  // drops a document left open
-        // A failed export leaves no document: the page being written and
-        // those before it go. Only plain files are removed (never a device
-        // such as /dev/stdout).
-        if (!pending.empty()) result.files.push_back(pending);
-        for (const std::string& f : result.files) {
-            struct stat st {};
-            if (!is_same_file(f, o.input) && ::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(f.c_str());
-        }
+        // The driver's sink drops what it wrote: every earlier document
+        // stays as it was.
+        e.driver.reset();
         result.files.clear();
         result.status = r.status == 0 ? 2 : r.status;
     }

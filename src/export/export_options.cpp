@@ -11,19 +11,27 @@ namespace tb::exporter {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: tb-export [options] FILE\n"
-    "Draws a plot file (.dad, .aps or a host .tbx file) as a PDF, SVG or PNG document.\n"
+    "Usage: tb-export [OPTION]... FILE\n"
+    "Draws a plot file (DAD, APS or a host file) as a PDF, SVG or PNG document.\n"
+    "FILE - reads standard input. A file's kind is told by its extension (.dad,\n"
+    ".aps, .tbx), else by its content.\n"
     "\n"
     "  -o, --output OUT    the document; - for standard output (default: FILE's\n"
-    "                      name with the format's extension, in this directory).\n"
-    "                      SVG and PNG pages after the first make OUT01, OUT02 ...\n"
+    "                      name with the format's extension, in this directory;\n"
+    "                      standard output when FILE is -). SVG and PNG pages\n"
+    "                      after the first make OUT01, OUT02 ...; standard\n"
+    "                      output, a device or a FIFO takes one such page only\n"
     "  -f, --format FMT    pdf, svg or png (default: from OUT's extension, else pdf)\n"
-    "      --paper P       A4, A3, A2, A1, A0, LETTER, LEGAL or WxH in mm\n"
-    "      --landscape     the paper's long side across (default)\n"
+    "      --paper P       A4, A3, A2, A1, A0, LETTER, LEGAL or WxH in mm (10 to\n"
+    "                      5000 each; WxH stays as given unless turned)\n"
+    "      --landscape     the paper's long side across (default for a named paper)\n"
     "      --portrait      the paper's long side down\n"
+    "      --margin MM     keep MM millimetres blank on every side (0 to 100;\n"
+    "                      default 0)\n"
     "      --fit           fit the plot to the paper (default)\n"
     "      --scale S       draw at scale S (0.01 to 100)\n"
-    "      --place N       placement 1 to 9 (1 top left, 5 centre, 9 bottom right)\n"
+    "      --place N       placement 1 to 9 (1 top left, 5 centre, 9 bottom right;\n"
+    "                      default: the plot file's, else 5)\n"
     "      --rotate        turn the plot by 90 degrees\n"
     "      --pages LIST    the pages to draw, as 1,3 (at most 10)\n"
     "      --copies N      draw every page N times (1 to 999)\n"
@@ -33,10 +41,12 @@ constexpr std::string_view kUsage =
     "  -h, --help          show this text and end\n"
     "      --version       show the version and end\n"
     "\n"
-    "The plot file's spool header is used where no option says otherwise.\n"
+    "The plot file's spool header is used where no option says otherwise; a\n"
+    "header that gives no placement is centred, as tb-vaze writes it.\n"
     "Settings: PATH (the data files tb-plot.fnt, tb-plot.dat and tb-plot.lib are\n"
     "looked for beside tb-export, in the current directory, along PATH, then in\n"
-    "../share/tb-plot beside the program).\n"
+    "../share/tb-plot beside the program), TMPDIR (where a converted plot file is\n"
+    "kept while it is drawn).\n"
     "Exit status: 0 done, 2 bad options or a failed plot.\n";
 
 std::optional<double> number(std::string_view w) { return whole_real(w); }
@@ -114,7 +124,7 @@ struct Parser {
         const bool takes_value = name == "-o" || name == "--output" || name == "-f" || name == "--format" ||
                                  name == "--paper" || name == "--scale" || name == "--place" ||
                                  name == "--pages" || name == "--copies" || name == "--window" ||
-                                 name == "--dpi" || name == "--config";
+                                 name == "--dpi" || name == "--config" || name == "--margin";
         if (!takes_value) return error("unknown option " + name);
         const auto v = value(name, inline_value);
         if (!v) return false;
@@ -127,13 +137,13 @@ struct Parser {
             if (!o.format) return error(bad + "'" + *v + "' is not pdf, svg or png");
         } else if (name == "--paper") {
             if (auto p = named_paper(*v)) {
-                o.paper = *p;
+                o.paper = ExportOptions::Paper{*p, false};
             } else {
                 const auto s = two_sizes(*v);
                 if (!s || s->first < DocumentLimits::kMinPaperMm || s->first > DocumentLimits::kMaxPaperMm ||
                     s->second < DocumentLimits::kMinPaperMm || s->second > DocumentLimits::kMaxPaperMm)
                     return error(bad + "'" + *v + "' is not A4..A0, LETTER, LEGAL or WxH with sides of 10 to 5000 mm");
-                o.paper = PaperSize{s->first, s->second};
+                o.paper = ExportOptions::Paper{PaperSize{s->first, s->second}, true};
             }
         } else if (name == "--scale") {
             const auto s = number(*v);
@@ -169,6 +179,11 @@ struct Parser {
             if (!n || *n < DocumentLimits::kMinResolution || *n > DocumentLimits::kMaxResolution)
                 return error(bad + "'" + *v + "' is not a resolution from 10 to 2400");
             o.dpi = *n;
+        } else if (name == "--margin") {
+            const auto mm = number(*v);
+            if (!mm || *mm < DocumentLimits::kMinMarginMm || *mm > DocumentLimits::kMaxMarginMm)
+                return error(bad + "'" + *v + "' is not a margin from 0 to 100 mm");
+            o.margin = *mm;
         } else if (name == "--config") {
             if (v->empty()) return error(bad + "an empty file name");
             o.config = *v;
@@ -183,7 +198,7 @@ struct Parser {
             const std::string& a = args[i++];
             if (!options_end && a == "--") {
                 options_end = true;
-            } else if (!options_end && a.size() > 1 && a[0] == '-') {
+            } else if (!options_end && a.size() > 1 && a[0] == '-') {  // "-" alone is standard input
                 if (!option(a)) return out;
                 if (out.kind != ParsedCommandLine::Run) return out;
             } else {

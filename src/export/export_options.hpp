@@ -16,7 +16,11 @@ struct ExportOptions {
     std::optional<PlotKind> kind;         // empty: from the input's extension
     std::string output;                   // "-" standard output; empty: from the input's name
     std::optional<DocumentFormat> format; // empty: from the output's extension, else PDF
-    std::optional<PaperSize> paper;
+    struct Paper {
+        PaperSize size;
+        bool by_size = false;  // WxH, not a name: kept as given unless turned
+    };
+    std::optional<Paper> paper;
     std::optional<bool> landscape;
     std::optional<double> scale;          // 0 fits to the paper
     std::optional<int> placement;         // 1..9
@@ -25,6 +29,7 @@ struct ExportOptions {
     std::optional<int> copies;
     std::optional<std::pair<double, double>> window;  // tile size, mm
     std::optional<int> dpi;
+    std::optional<double> margin;         // mm
     std::optional<std::string> config;    // a tb-doc.cfg
 };
 

@@ -1,7 +1,13 @@
 #include "frontend/link_block.hpp"
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "common/file_handle.hpp"
+#include "common/replacement_file.hpp"
 #include "frontend/plot_file.hpp"
 #include "winkit/line_scan.hpp"
 
@@ -145,15 +151,13 @@ OptionBlock read_option_block(std::FILE* f) {
     std::rewind(f);
     std::string line;
     bool ended = false;
-    for (;;) {
-        const long at = std::ftell(f);
-        if (!read_host_line(f, line)) break;
+    while (read_host_line(f, line)) {
         if (begins_with_nocase(line, "GLO")) break;
         if (line.back() != '\n') {
             block.newline_missing = true;
             break;
         }
-        block.lines.push_back({at, line});
+        ++block.lines;
         if (starts(line, "END")) {
             ended = true;
             break;
@@ -165,21 +169,51 @@ OptionBlock read_option_block(std::FILE* f) {
     } else {
         // Without its END line nothing tells a block from the drawing: the
         // file is taken as having none, and nothing of it is blanked.
-        block.lines.clear();
+        block.lines = 0;
         block.end_offset = 0;
     }
     std::fseek(f, block.end_offset, SEEK_SET);
     return block;
 }
 
-bool blank_option_block(std::FILE* f, const OptionBlock& block) {
-    for (const BlockLine& l : block.lines) {
-        const std::string blank = comment_line(l.text);
-        if (std::fseek(f, l.offset, SEEK_SET) != 0) return false;
-        if (std::fwrite(blank.data(), 1, blank.size(), f) != blank.size()) return false;
+bool for_each_block_line(std::FILE* f, const OptionBlock& block, const std::function<void(std::string_view)>& take) {
+    std::rewind(f);
+    std::string line;
+    for (long n = 0; n < block.lines; ++n) {
+        if (!read_host_line(f, line)) return false;
+        take(line);
     }
-    if (std::fflush(f) != 0) return false;
-    return std::fseek(f, block.end_offset, SEEK_SET) == 0;
+    return std::ftell(f) == block.end_offset;
+}
+
+bool copy_blanked(std::FILE* in, const OptionBlock& block, std::FILE* out) {
+    bool ok = true;
+    const bool whole = for_each_block_line(in, block, [&](std::string_view line) {
+        const std::string blank = comment_line(line);
+        ok = ok && std::fwrite(blank.data(), 1, blank.size(), out) == blank.size();
+    });
+    if (!whole || !ok) return false;
+    std::vector<char> buffer(1 << 20);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+        if (std::fwrite(buffer.data(), 1, n, out) != n) return false;
+    return !std::ferror(in);
+}
+
+bool blank_option_block(const std::string& path, const OptionBlock& block) {
+    // The copy replaces the file whatever its permissions: one the user may
+    // not write is left alone, as writing it in place would.
+    if (::access(path.c_str(), W_OK) != 0) return false;
+    FilePtr in(std::fopen(path.c_str(), "rb"));
+    if (!in) return false;
+    ReplacementStream out;
+    if (!out.create(path, kept_file_mode(path))) return false;
+    if (!copy_blanked(in.get(), block, out.get())) {
+        const int err = errno ? errno : EIO;
+        out.abandon();
+        errno = err;
+        return false;
+    }
+    return out.commit();
 }
 
 }  // namespace tb::frontend

@@ -2,14 +2,14 @@
 // lines PAG, WIN SIZ, WIN, AUT, SCA, COP, DEV, PLA, ROT, MON, ended by END.
 // Each line of the block is taken into the options and then blanked into a
 // COM line of the same length, so that the converter and any later run
-// ignore it.
+// ignore it. Blocks of any size are read and rewritten as streams.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frontend/options.hpp"
 
@@ -45,26 +45,33 @@ int16_t host_port_index(int p);
 // three characters before its end keeps its length: "COM" is cut.
 std::string comment_line(std::string_view line);
 
-struct BlockLine {
-    long offset = 0;   // where the line starts in the file
-    std::string text;  // as read, line end included
-};
-
+// Where the block lies; its lines are read again from the file as they are
+// needed, so memory does not grow with the block.
 struct OptionBlock {
-    std::vector<BlockLine> lines;  // the lines to take and blank, in order; the last is END
-    bool newline_missing = false;  // a line without a line end stopped the reading
     long end_offset = 0;           // the position after the block (0 without one)
+    long lines = 0;                // its lines, the END line included
+    bool newline_missing = false;  // a line without a line end stopped the reading
 };
 
-// Reads the block from the start of F without changing the file and leaves
+// Finds the block from the start of F without changing the file and leaves
 // F at its end. The block is every line up to and including the first line
 // that begins with END. When no such line comes before the first GLO line,
 // the end of the file or a line without a line end (newline_missing), the
 // file has no block: no lines, end offset 0.
 OptionBlock read_option_block(std::FILE* f);
 
-// Blanks every line of BLOCK in the file and flushes it. False when a write
-// fails.
-bool blank_option_block(std::FILE* f, const OptionBlock& block);
+// Reads the lines of BLOCK from the start of F, in order and with their
+// line ends, handing each to TAKE; leaves F at the block's end. False when
+// the file no longer holds them.
+bool for_each_block_line(std::FILE* f, const OptionBlock& block, const std::function<void(std::string_view)>& take);
+
+// Copies IN to OUT with every line of BLOCK blanked into its comment line
+// and everything after the block as it is. False when a read or write fails.
+bool copy_blanked(std::FILE* in, const OptionBlock& block, std::FILE* out);
+
+// Replaces the file PATH by its copy with BLOCK blanked, written beside it
+// and put in its place when complete: a run killed meanwhile leaves the file
+// as it was. False with errno set on failure, the file then as it was.
+bool blank_option_block(const std::string& path, const OptionBlock& block);
 
 }  // namespace tb::frontend

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/le.hpp"
+#include "common/regular_file.hpp"
 #include "dad/byte_source.hpp"
 #include "dad/opcodes.hpp"
 #include "dad/reader.hpp"
@@ -18,21 +19,6 @@ namespace {
 std::size_t base_start(std::string_view name) {
     const std::size_t slash = name.find_last_of('/');
     return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-// NAME opened with ACCESS when it is a regular file; -1 otherwise. The
-// open does not block, so a FIFO or a device named as a plot file is
-// refused at once instead of waited on.
-int open_regular(const std::string& name, int access) {
-    const int fd = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // A PO record's text line count, read as "%lf %lf %d" from the fifth
@@ -72,11 +58,15 @@ std::string with_extension(std::string_view name, std::string_view ext) {
 
 bool read_host_line(std::FILE* f, std::string& line) {
     line.clear();
+    // One lock for the line, not one for each character: option blocks and
+    // host files run to millions of lines.
+    ::flockfile(f);
     int c = 0;
-    while (line.size() < kHostLineMax && (c = std::getc(f)) != EOF) {
+    while (line.size() < kHostLineMax && (c = getc_unlocked(f)) != EOF) {
         line.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
+    ::funlockfile(f);
     return !line.empty();
 }
 
@@ -112,20 +102,19 @@ std::optional<PlotSize> find_dad_plot_size(int fd) {
     return std::nullopt;
 }
 
+std::vector<std::string> plot_file_names(std::string_view typed_name) {
+    const std::string name(typed_name);
+    if (extension_of(typed_name).empty()) return {name + ".dad", name + ".tbx"};
+    return {name};
+}
+
 OpenStatus PlotFile::open(std::string_view typed_name) {
     close();
-    const std::string_view ext = extension_of(typed_name);
-    if (ext.empty()) {
-        const std::string dad = std::string(typed_name) + ".dad";
-        const std::string tbx = std::string(typed_name) + ".tbx";
-        if (dad.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
-        if (open_dad(dad) || open_host(tbx, false)) return OpenStatus::Opened;
-        return OpenStatus::NotFound;
-    }
-    if (typed_name.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
-    const std::string name(typed_name);
-    if (ext == ".dad") return open_dad(name) ? OpenStatus::Opened : OpenStatus::NotFound;
-    return open_host(name, false) ? OpenStatus::Opened : OpenStatus::NotFound;
+    const std::vector<std::string> names = plot_file_names(typed_name);
+    if (names.front().size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
+    for (const std::string& name : names)
+        if (extension_of(name) == ".dad" ? open_dad(name) : open_host(name, false)) return OpenStatus::Opened;
+    return OpenStatus::NotFound;
 }
 
 std::string link_file_name(std::string_view typed_name) {
@@ -139,6 +128,13 @@ OpenStatus PlotFile::open_link_file(std::string_view typed_name) {
     const std::string name = link_file_name(typed_name);
     if (name.size() > kMaxPlotFileName) return OpenStatus::NameTooLong;
     return open_host(name, true) ? OpenStatus::Opened : OpenStatus::NotFound;
+}
+
+int PlotFile::open_regular(const std::string& name, int access) {
+    std::string why;
+    const int fd = open_regular_file(name, &why, access);
+    if (fd < 0 && errno != ENOENT && open_failure_.empty()) open_failure_ = name + ": " + why;
+    return fd;
 }
 
 bool PlotFile::open_dad(const std::string& name) {
@@ -178,6 +174,7 @@ void PlotFile::close() {
     dad_fd_ = -1;
     kind_ = PlotKind::None;
     name_.clear();
+    open_failure_.clear();
 }
 
 std::FILE* PlotFile::release_host() {

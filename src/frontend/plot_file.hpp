@@ -23,6 +23,8 @@ std::string_view extension_of(std::string_view name);
 std::string with_extension(std::string_view name, std::string_view ext);
 // A link file's name: NAME, with ".tbx" appended when it has no extension.
 std::string link_file_name(std::string_view typed_name);
+// The names PlotFile::open tries for a typed name, in order.
+std::vector<std::string> plot_file_names(std::string_view typed_name);
 
 struct PlotSize {
     double width = 0.0, height = 0.0;  // mm
@@ -43,6 +45,10 @@ public:
     // was open first. Only regular files are taken: a FIFO or a device is
     // NotFound at once.
     OpenStatus open(std::string_view typed_name);
+    // After NotFound: "NAME: REASON" for the first name tried that is there
+    // but could not be opened (a FIFO, a directory, no permission); empty
+    // when none of the names was there.
+    const std::string& open_failure() const { return open_failure_; }
     // Link mode: link_file_name(NAME) for update as a host file.
     OpenStatus open_link_file(std::string_view typed_name);
     // Takes over a DAD file open for update (the converter's output).
@@ -76,9 +82,13 @@ public:
 private:
     bool open_dad(const std::string& name);
     bool open_host(const std::string& name, bool update);
+    // open_regular_file with ACCESS; a failure of a file that is there is
+    // kept as open_failure when it is the first.
+    int open_regular(const std::string& name, int access);
 
     PlotKind kind_ = PlotKind::None;
     std::string name_;
+    std::string open_failure_;
     std::FILE* host_ = nullptr;
     int dad_fd_ = -1;
 };

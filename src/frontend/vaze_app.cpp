@@ -3,10 +3,13 @@
 #include "frontend/vaze_app.hpp"
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
+#include "common/program_info.hpp"
 #include "config/config_file.hpp"
 #include "frontend/link_block.hpp"
 #include "frontend/spool_header.hpp"
@@ -104,7 +107,7 @@ int hand_over(VazeState& s, bool restart) {
     std::vector<std::string> args{"tb-plot", name};
     if (restart) args.emplace_back("restart");
     std::string why;
-    if (s.exec("tb-plot", args, &why)) return 0;
+    if (s.exec("tb-plot", marked_operands(args), &why)) return 0;
     s.console.write(kSchedulingError);
     diagnose(s, "cannot start tb-plot: " + why + "\n");
     leave(kExitNotStarted);
@@ -112,7 +115,20 @@ int hand_over(VazeState& s, bool restart) {
 
 // ---- the modes ----------------------------------------------------------
 
-int run_interactive(VazeState& s, Mode mode) {
+// A file that tb-plot handed on ("tb-vaze file NAME ..."), chosen as FILE
+// NAME would choose it, with a line in the command window saying so.
+void choose_handed_file(VazeState& s, const std::string& name) {
+    std::string said;
+    switch (select_plot_file(s, name)) {
+        case Selection::Selected: said = "  Plot file " + name + " selected.\n"; break;
+        case Selection::NotFound: said = "  Plot file " + name + " not found.\n"; break;
+        case Selection::NameTooLong: said = "  Plot file name " + name + " is too long.\n"; break;
+        case Selection::NotPlotFile: said = "  " + name + " is not a plot file.\n"; break;
+    }
+    s.kit.wputs(s.windows.command, said);
+}
+
+int run_interactive(VazeState& s, Mode mode, const std::optional<std::string>& handed_file) {
     reset_options(s);
     std::vector<std::string> notices;
     load_table_or_leave(s, &notices);
@@ -126,6 +142,7 @@ int run_interactive(VazeState& s, Mode mode) {
         s.kit.wputs(s.windows.command, notice);
     }
     if (mode == Mode::Restart) s.kit.wputs(s.windows.command, kPlotCompleted);
+    if (handed_file) choose_handed_file(s, *handed_file);
     const bool quit = command_loop(s);
     close_main_windows(s.kit, s.windows);
 
@@ -142,6 +159,12 @@ int run_interactive(VazeState& s, Mode mode) {
     convert_host_file(s, display_flag(mode), false);
     if (cycle) s.console.write(kStartingPlot);
     return hand_over(s, cycle);
+}
+
+// Why a plot or link file that is there could not be opened, on standard
+// error beside the console's "not found" text.
+void diagnose_open_failure(VazeState& s) {
+    if (!s.file.open_failure().empty()) diagnose(s, s.file.open_failure() + "\n");
 }
 
 int run_batch(VazeState& s, const std::vector<std::string>& args) {
@@ -162,6 +185,7 @@ int run_batch(VazeState& s, const std::vector<std::string>& args) {
     switch (select_plot_file(s, args[2])) {
         case Selection::Selected: break;
         case Selection::NotFound:
+            diagnose_open_failure(s);
             s.console.write(kPlotfileNotFound);
             s.console.write(kPlotAborted);
             leave(kExitFailure);
@@ -212,18 +236,21 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     if (opened != OpenStatus::Opened) {
         const std::string name = link_file_name(args[2]);
         if (opened == OpenStatus::NameTooLong) s.console.print(kNameTooLong, name.c_str());
-        else s.console.print(kLinkOpenFailed, name.c_str());
+        else {
+            diagnose_open_failure(s);
+            s.console.print(kLinkOpenFailed, name.c_str());
+        }
         leave(kExitFailure);
     }
     std::FILE* f = s.file.host();
     // The block is read and taken before anything is written, so a run that
     // fails on the way leaves the file as it was.
     const OptionBlock block = read_option_block(f);
-    for (const BlockLine& line : block.lines) {
+    for_each_block_line(f, block, [&s](std::string_view line) {
         DeviceRequest device;
-        apply_option_line(line.text, s.options, &device);
+        apply_option_line(line, s.options, &device);
         if (device.kind != DeviceRequest::None) apply_link_device(s, device);
-    }
+    });
     if (block.newline_missing) s.console.write(kNewlineNotFound);
     std::fseek(f, block.end_offset, SEEK_SET);
     const std::optional<PlotSize> size = find_host_sheet(f);
@@ -241,8 +268,8 @@ int run_link(VazeState& s, const std::vector<std::string>& args) {
     // run ends at the conversion and the block is kept as well.
     const std::string host_name = s.file.name();
     convert_host_file(s, 0, true);
-    FilePtr host(std::fopen(host_name.c_str(), "r+"));
-    if (!host || !blank_option_block(host.get(), block) || std::fclose(host.release()) != 0) {
+    if (block.lines > 0 && !blank_option_block(host_name, block)) {
+        diagnose(s, host_name + ": " + std::strerror(errno) + "\n");
         s.console.print(kLinkBlankFailed, host_name.c_str());
         s.console.write(kPlotAborted);
         s.file.close();
@@ -308,7 +335,9 @@ int run_vaze(VazeState& s, const std::vector<std::string>& args) {
     const Mode mode = mode_of(args);
     if (mode == Mode::Link) return run_link(s, args);
     if (mode == Mode::Batch) return run_batch(s, args);
-    return run_interactive(s, mode);
+    std::optional<std::string> handed_file;
+    if (mode == Mode::Interactive && args.size() > 2 && args[1] == "file") handed_file = args[2];
+    return run_interactive(s, mode, handed_file);
 }
 
 }  // namespace tb::frontend

@@ -12,7 +12,7 @@ namespace tb {
 
 bool exec_program(Console* console, const std::string& name, const std::vector<std::string>& args,
                   std::string* why) {
-    auto found = path_search_find(name, X_OK);
+    auto found = program_search_find(name);
     if (!found) {
         if (why) *why = name + ": program not found";
         return false;

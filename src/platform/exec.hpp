@@ -8,7 +8,7 @@ namespace tb {
 class Console;
 
 // Replaces the running program with NAME, found in the current directory,
-// else along PATH, and started with ARGS as its argument vector (ARGS[0] is
+// else along PATH, else beside the running program, else beside the running program, and started with ARGS as its argument vector (ARGS[0] is
 // its own name) and the current environment. Pending output is flushed and
 // CONSOLE (may be null) gives the terminal back first. Returns only when the
 // program could not be started: false, the terminal taken again, and the

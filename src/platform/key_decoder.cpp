@@ -259,6 +259,19 @@ KeyDecoder::Step KeyDecoder::decode_escape(bool at_end) {
         consume(i + 1);
         return Step::Done;
     }
+    if (intro == '_') {  // ESC _ G ... ESC \ is a kitty graphics answer, never keys
+        if (n < 3) return need_more();
+        if (at(2) != 'G') return lone_escape();
+        const std::size_t end = held_.find("\x1b\\", 3);
+        if (end != std::string::npos) {
+            consume(end + 2);
+        } else if (at_end) {
+            held_.clear();
+        } else {
+            return Step::NeedMore;
+        }
+        return Step::Done;
+    }
     // ESC followed by anything else (another ESC, a letter typed quickly):
     // the Escape key, and the next byte is a key of its own.
     return lone_escape();

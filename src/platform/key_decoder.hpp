@@ -11,8 +11,10 @@
 // Tab, Escape and Ctrl+letter; the xterm/VT and Linux console sequences for
 // F1..F12, the cursor keys, Home, End, PgUp, PgDn, Ins, Del and Shift+Tab
 // (modifier parameters are ignored); keypad application keys; UTF-8
-// characters that CP437 has. Unknown sequences are dropped whole. A byte
-// that is not valid UTF-8 is taken as a CP437 character itself.
+// characters that CP437 has. Unknown sequences are dropped whole, and so are
+// a terminal's kitty graphics answers (ESC _ G ... ESC \), which may come
+// late to a question asked. A byte that is not valid UTF-8 is taken as a
+// CP437 character itself.
 #pragma once
 #include <cstddef>
 #include <deque>

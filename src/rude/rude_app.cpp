@@ -44,16 +44,29 @@ void creation_dialog(RudeState& s) {
     if (!created.ok) leave(s, std::string(kCreateFailed) + created.error, kExitFailure);
 }
 
-// A damaged file is shown and left alone: editing a table that was only
-// partly read would write the rest of it away at END.
-[[noreturn]] void refuse_unreadable(RudeState& s, const LoadResult& r) {
+// PATH as an absolute path.
+std::string absolute_path(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(r.path, ec);
-    const std::string where = "  (" + (ec ? r.path : full.lexically_normal().string()) + ")\n";
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+// PATH in at most ROOM characters: its start cut off behind "..." when longer.
+std::string fitted_path(const std::string& path, std::size_t room) {
+    return path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3));
+}
+
+// A damaged file is shown and left alone: editing a table that was only
+// partly read would write the rest of it away at END. In the window the
+// path keeps to one line, so that the heading does not scroll away.
+[[noreturn]] void refuse_unreadable(RudeState& s, const LoadResult& r) {
+    const std::string path = absolute_path(r.path);
+    const std::string where = "  (" + path + ")\n";
+    constexpr std::size_t kPathRoom = 78 - 2 - 2 - 1;  // the window's inner width less the indent, brackets, a blank
     show_full_width(s.kit, 0, kBannerBottom, kErrorAttr, kErrorTitle, s.on_input_wait, [&](Window* w) {
         s.kit.wputs(w, kUnreadableHeading);
         s.kit.wputs(w, r.error);
-        s.kit.wputs(w, where);
+        s.kit.wputs(w, "  (" + fitted_path(path, kPathRoom) + ")\n");
         s.kit.wputs(w, kUnreadableAdvice);
         s.kit.wputs(w, kPressAnyKey);
     });
@@ -140,12 +153,8 @@ bool command_loop(RudeState& s) {
 // The file being edited, as an absolute path in the banner's bottom border,
 // its start cut off when the border is too short for it.
 void show_config_path(RudeState& s) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(s.file->path(), ec);
-    std::string path = ec ? s.file->path() : full.lexically_normal().string();
     constexpr std::size_t kRoom = 74;  // the border's 78 inner cells less a blank each side and two more
-    if (path.size() > kRoom) path = "..." + path.substr(path.size() - (kRoom - 3));
-    s.kit.wtitle(s.windows.banner, " " + path + " ", 0, 0);
+    s.kit.wtitle(s.windows.banner, " " + fitted_path(absolute_path(s.file->path()), kRoom) + " ", 0, 0);
 }
 
 }  // namespace

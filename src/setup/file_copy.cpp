@@ -1,15 +1,21 @@
 #include "setup/file_copy.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "common/replacement_file.hpp"
 #include "common/write_all.hpp"
 
 namespace tb {
@@ -58,27 +64,25 @@ std::string failure(const std::string& what, const std::string& path, int err) {
     return what + " " + path + ": " + std::strerror(err);
 }
 
-// Moves TEMP to FINAL unless FINAL exists: a hard link never replaces.
-CopyResult commit_keeping(const std::string& temp, const std::string& final_path, int* err) {
-    if (::link(temp.c_str(), final_path.c_str()) == 0) {
-        ::unlink(temp.c_str());
-        return CopyResult::copied;
-    }
-    if (errno == EEXIST) {
-        ::unlink(temp.c_str());
-        return CopyResult::kept_existing;
-    }
-    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EXDEV) {
-        // A file system without hard links: look, then rename.
+// Earlier installers copied under ".NAME.XXXXXX" and a kill left that name
+// behind; such files of a minute's age or more are removed when NAME is
+// installed again.
+void remove_earlier_leftovers(const std::string& directory, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    DIR* d = ::opendir(directory.c_str());
+    if (!d) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view tail = entry.substr(prefix.size());
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const std::string path = directory + "/" + e->d_name;
         struct stat st{};
-        if (::lstat(final_path.c_str(), &st) == 0) {
-            ::unlink(temp.c_str());
-            return CopyResult::kept_existing;
-        }
-        if (::rename(temp.c_str(), final_path.c_str()) == 0) return CopyResult::copied;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60) ::unlink(path.c_str());
     }
-    *err = errno;
-    return CopyResult::failed;
+    ::closedir(d);
 }
 
 }  // namespace
@@ -110,51 +114,48 @@ CopyOutcome install_file(const std::string& from, const std::string& directory, 
         return outcome;
     }
 
-    SignalHold hold;
-    std::string temp = directory + "/." + name + ".XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    Fd out(::mkostemp(templ.data(), O_CLOEXEC));
-    if (out.get() < 0) {
-        outcome.error = failure("cannot create a file in", directory, errno);
+    // A link is followed to the file it names, as every writer does; a FIFO
+    // or device there would be written into, which no install means.
+    struct stat there{};
+    if (::stat(final_path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode)) {
+        outcome.error = final_path + " is not a regular file";
         return outcome;
     }
-    temp.assign(templ.data());
 
-    auto abandon = [&](const std::string& what, const std::string& path, int err) {
-        ::unlink(temp.c_str());
-        outcome.error = failure(what, path, err);
+    SignalHold hold;
+    remove_earlier_leftovers(directory, name);
+    ReplacementFile out;
+    if (!out.create(final_path, (src.st_mode & 0777) & ~umask_bits)) {
+        outcome.error = failure("cannot create", final_path, errno);
         return outcome;
-    };
-
+    }
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon("cannot read", from, errno);
+            outcome.error = failure("cannot read", from, errno);
+            return outcome;
         }
         if (n == 0) break;
-        if (!write_all(out.get(), buffer.data(), static_cast<std::size_t>(n))) {
-            return abandon("cannot write", final_path, errno);
+        if (!write_all(out.fd(), buffer.data(), static_cast<std::size_t>(n))) {
+            outcome.error = failure("cannot write", final_path, errno);
+            return outcome;
         }
+        out.written(static_cast<std::size_t>(n));
     }
-    if (::fchmod(out.get(), (src.st_mode & 0777) & ~umask_bits) != 0) {
-        return abandon("cannot set the permissions of", final_path, errno);
-    }
-    if (::fsync(out.get()) != 0 && errno != EINVAL && errno != EROFS) {
-        return abandon("cannot write", final_path, errno);
-    }
-    if (!out.close_checked()) return abandon("cannot write", final_path, errno);
-
-    if (keep_existing) {
-        int err = 0;
-        outcome.result = commit_keeping(temp, final_path, &err);
-        if (outcome.result == CopyResult::failed) return abandon("cannot create", final_path, err);
+    Fd placed(keep_existing ? out.commit_new() : out.commit());
+    if (placed.get() < 0) {
+        if (keep_existing && errno == EEXIST) {
+            outcome.result = CopyResult::kept_existing;
+            return outcome;
+        }
+        outcome.error = failure("cannot create", final_path, errno);
         return outcome;
     }
-    if (::rename(temp.c_str(), final_path.c_str()) != 0) {
-        return abandon("cannot create", final_path, errno);
+    if (!placed.close_checked()) {
+        outcome.error = failure("cannot write", final_path, errno);
+        return outcome;
     }
     outcome.result = CopyResult::copied;
     return outcome;

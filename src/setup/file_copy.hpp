@@ -1,6 +1,6 @@
-// Copying one file into the installation directory. The bytes go to a
-// temporary name in the target directory first and are renamed when complete,
-// so an interrupted copy never leaves a half-written file under the real name.
+// Copying one file into the installation directory through a replacement
+// file, so an interrupted copy never leaves a half-written file under the
+// real name, nor (killed) a temporary one that no later install removes.
 #pragma once
 #include <sys/types.h>
 
@@ -17,7 +17,8 @@ struct CopyOutcome {
 
 // Copies the regular file FROM to DIRECTORY/NAME, with FROM's permission bits
 // less UMASK (programs stay executable). An existing DIRECTORY/NAME is replaced,
-// or, with KEEP_EXISTING, left as it is.
+// or, with KEEP_EXISTING, left as it is. A link there is followed; a FIFO or
+// device there fails the copy.
 CopyOutcome install_file(const std::string& from, const std::string& directory, const std::string& name,
                          bool keep_existing, mode_t umask_bits);
 

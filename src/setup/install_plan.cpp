@@ -12,10 +12,14 @@ std::vector<PlanEntry> install_plan(const InstallChoices& choices) {
         {"tb-rude", "", true, false},
         {"tb-vaze", "", true, false},
         {"hostlink", "", true, false},
-        // Device configuration examples and the demonstration plot: the
-        // system runs without them.
+        // The command-line tools, device configuration examples and the
+        // demonstration plot: the system runs without them.
+        {"tb-export", "", false, false},
+        {"zavi2dad", "", false, false},
+        {"dadtool", "", false, false},
         {"tb-prpl.*", "", false, false},
         {"tb-hpgl.exa", "", false, false},
+        {"tb-doc.exa", "", false, false},
         {"calcomp.*", "", false, false},
         {"longaxis.cfg", "", false, false},
         {"tb-plot.dat", "", true, false},

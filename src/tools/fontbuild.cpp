@@ -5,15 +5,20 @@
 // LETTERS and GREEK name .jhf files in HERSHEY_DIR (GREEK "-" for none);
 // the letters give codes 32..126. SET "full" applies every RULES file to the
 // font, "ascii" only the rules marked "all"; WEIGHT 2 draws added marks
-// twice, a little apart, to match a heavy face. The RULES files make the
-// other codes, a later rule replacing an earlier one; their form is
-// described at the head of data/fonts/cp437.txt.
+// twice, a little apart, to match a heavy face, and WEIGHT bold makes a bold
+// of the face by drawing every stroke twice. A line
+//   borrow N FILE CHARS...
+// takes those printable ASCII characters of font N from another .jhf file,
+// where the font's own file holds some other sign at their codes. The RULES
+// files make the other codes, a later rule replacing an earlier one; their
+// form is described at the head of data/fonts/cp437.txt.
 // Exit status 0 on success, 2 on bad input or usage.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +39,10 @@ using render::kStrokeCommand;
 constexpr double kMarkGap = 2;       // Hershey units between a letter and its mark
 constexpr double kWeightOffset = 0.6;  // Hershey units between the two strokes of a heavy mark
 constexpr double kPairGap = 3;       // Hershey units between the inks of a pair
+constexpr double kSharpSGap = 1;     // Hershey units between the long s's stem and the s
+// Where the second stroke of a bold face lies: to the right and a little up,
+// so that upright, level and slanting strokes all gain width.
+constexpr P kBoldOffset{0.8, -0.4};  // Hershey units
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
 
@@ -169,7 +178,9 @@ struct FontEntry {
     int number = 0;
     std::string letters, greek, face;
     bool full = false;
-    int weight = 1;
+    int weight = 1;     // how often an added mark is drawn
+    bool bold = false;  // every stroke drawn twice
+    std::map<int, std::string> borrowed;  // printable ASCII taken from another file
 };
 
 std::vector<FontEntry> read_font_list(const std::string& path) {
@@ -182,6 +193,17 @@ std::vector<FontEntry> read_font_list(const std::string& path) {
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         Words w = split(line);
         if (w.empty()) continue;
+        if (w[0] == "borrow") {
+            if (w.size() < 4) fail(where, "expected: borrow N FILE CHARS...");
+            int n = static_cast<int>(number(w[1], where));
+            if (n < 1 || n > static_cast<int>(fonts.size())) fail(where, "borrow names a font listed before it");
+            for (size_t i = 3; i < w.size(); ++i) {
+                int c = code_of(w[i], where);
+                if (c < 33 || c > 126) fail(where, "only printable ASCII is borrowed");
+                fonts[static_cast<size_t>(n - 1)].borrowed[c] = w[2];
+            }
+            continue;
+        }
         if (w[0] != "font" || w.size() < 7) fail(where, "expected: font N LETTERS GREEK SET WEIGHT FACE");
         FontEntry f;
         f.number = static_cast<int>(number(w[1], where));
@@ -190,8 +212,9 @@ std::vector<FontEntry> read_font_list(const std::string& path) {
         f.greek = w[3];
         if (w[4] != "full" && w[4] != "ascii") fail(where, "SET is full or ascii");
         f.full = w[4] == "full";
-        f.weight = static_cast<int>(number(w[5], where));
-        if (f.weight != 1 && f.weight != 2) fail(where, "WEIGHT is 1 or 2");
+        f.bold = w[5] == "bold";
+        f.weight = f.bold ? 1 : static_cast<int>(number(w[5], where));
+        if (f.weight != 1 && f.weight != 2) fail(where, "WEIGHT is 1, 2 or bold");
         for (size_t i = 6; i < w.size(); ++i) f.face += (i > 6 ? " " : "") + w[i];
         fonts.push_back(f);
     }
@@ -231,9 +254,22 @@ public:
 
     GlyphMap make() {
         for (int c = 32; c <= 126; ++c) glyphs_[c] = lib_.glyph(entry_.letters, c, entry_.letters);
-        for (const Rule& r : rules_.rules)
-            if (entry_.full || r.all) glyphs_[r.code] = apply(r);
-        for (auto& [code, g] : glyphs_) fit_cell(g);
+        for (const auto& [c, file] : entry_.borrowed) glyphs_[c] = lib_.glyph(file, c, file);
+        std::set<int> made;
+        for (const Rule& r : rules_.rules) {
+            if (entry_.full || r.all) {
+                glyphs_[r.code] = apply(r);
+                made.insert(r.code);
+            }
+        }
+        for (auto& [code, g] : glyphs_) {
+            // Whole-cell signs keep their lines on the cell's grid, so that
+            // they still join their neighbours.
+            if (entry_.bold && !g.whole_cell) embolden(g, {kBoldOffset.x * kUnit, kBoldOffset.y * kUnit});
+            // The face's own letters keep their shapes as drawn; what the
+            // rules make stays inside its cell.
+            fit_cell(g, made.contains(code));
+        }
         return glyphs_;
     }
 
@@ -309,11 +345,13 @@ private:
             add_drawing(g, mark.shape, {all.cx(), kBaseline});
             break;
         case Place::kSlash: {
-            // A stroke across the letter from its lower left to its upper right.
+            // A stroke across the letter's bowl from its lower left to its
+            // upper right.
             double over = 1.5 * kUnit;
+            Box b = bowl(g);
             Drawing d;
-            d.paths.push_back({false, {{0, 0}, {(all.x1 - all.x0 + 2 * over) / kUnit, -(all.y1 - all.y0 + 2 * over) / kUnit}}});
-            add_drawing(g, d, {all.x0 - over, all.y1 + over});
+            d.paths.push_back({false, {{0, 0}, {(b.x1 - b.x0 + 2 * over) / kUnit, -(b.y1 - b.y0 + 2 * over) / kUnit}}});
+            add_drawing(g, d, {b.x0 - over, b.y1 + over});
             break;
         }
         }
@@ -321,17 +359,73 @@ private:
     }
 
     // Two letters as one: the second's ink starts where the first's ends
-    // (less an overlap), or, clipped, at the centre of the first.
-    Glyph ligature(const Words& w, bool clip, const std::string& where) {
-        if (w.size() != 3) fail(where, "expected: " + w[0] + " FIRST SECOND");
+    // (less an overlap).
+    Glyph ligature(const Words& w, const std::string& where) {
+        if (w.size() != 3) fail(where, "expected: ligature FIRST SECOND");
         Glyph a = built(code_of(w[1], where), where), b = built(code_of(w[2], where), where);
-        Box ia = ink(a), ib = ink(b);
-        double join = clip ? ia.cx() : ia.x1 - 0.5 * kUnit;
-        if (clip) a = clip_left_of(a, join);
-        move(b, join - ib.x0, 0);
+        double shift = ink(a).x1 - 0.5 * kUnit - ink(b).x0;
+        move(b, shift, 0);
         Glyph g = a;
         append(g, b);
-        g.advance = join + (ib.x1 - ib.x0) + (b.advance - ib.x1);
+        g.advance = shift + b.advance;
+        return g;
+    }
+
+    // The second letter's stem takes the place of the first's right stroke
+    // (the AE): the second is set with its stem on the first's apex, and the
+    // first is cut along that stem, so that its crossbar ends on the stem and
+    // its right stroke is gone.
+    Glyph ligature_stem(const Words& w, const std::string& where) {
+        if (w.size() != 3) fail(where, "expected: ligature-stem FIRST SECOND");
+        Glyph a = built(code_of(w[1], where), where), b = built(code_of(w[2], where), where);
+        // The apex: the leftmost point of the first's top, where its left
+        // stroke arrives.
+        Box ia = ink(a);
+        P apex{ia.x1, ia.y0};
+        for (const Path& p : a.paths)
+            for (P q : p.pts)
+                if (q.y <= ia.y0 + 0.5 * kUnit && q.x < apex.x) apex = q;
+        // A letter whose top is a flourish at its left (gothic faces) has no
+        // apex to stand a stem on: the letters are only joined.
+        if (apex.x < ia.x0 + 0.35 * (ia.x1 - ia.x0)) return ligature(w, where);
+        Stem stem = left_stem(b);
+        double dx = apex.x - stem.x_at(apex.y);
+        move(b, dx, 0);
+        stem.x0 += dx;
+        Glyph g = clip_left_of(a, stem);
+        // A stem found far left of the true one (an E with a flourish on its
+        // back) cuts away most of the first letter: joined instead.
+        if (ink(g).x1 - ink(g).x0 < 0.45 * (ia.x1 - ia.x0)) return ligature(w, where);
+        append(g, b);
+        g.advance = b.advance + dx;
+        return g;
+    }
+
+    // The sharp s: a long s made of the face's f (its crossbar dropped and
+    // its descender cut off at the baseline), with the face's s set close
+    // after the long s's stem, under its hook.
+    Glyph sharp_s(const Words& w, const std::string& where) {
+        if (w.size() != 3) fail(where, "expected: sharp-s F S");
+        Glyph f = built(code_of(w[1], where), where), s = built(code_of(w[2], where), where);
+        double x_top = ink(built('x', where)).y0;
+        std::erase_if(f.paths, [&](const Path& p) {
+            Glyph one;
+            one.paths.push_back(p);
+            Box b = ink(one);
+            return b.y1 - b.y0 <= 1.5 * kUnit && std::fabs(b.cy() - x_top) <= 1.5 * kUnit;
+        });
+        Glyph g = clip_y(f, kBaseline, true);
+        if (g.paths.empty()) fail(where, "the f leaves no long s");
+        // The stem: the long s's ink below the top of the small letters.
+        Box stem;
+        for (const Path& p : g.paths)
+            for (P q : p.pts)
+                if (q.y >= x_top + kUnit) stem.add(q);
+        if (stem.empty()) stem = ink(g);
+        double shift = stem.x1 + kSharpSGap * kUnit - ink(s).x0;
+        move(s, shift, 0);
+        append(g, s);
+        g.advance = shift + s.advance;
         return g;
     }
 
@@ -388,7 +482,9 @@ private:
             return built(code_of(w[1], where), where);
         }
         if (what == "compose") return compose(w, where);
-        if (what == "ligature" || what == "ligature-clip") return ligature(w, what == "ligature-clip", where);
+        if (what == "ligature") return ligature(w, where);
+        if (what == "ligature-stem") return ligature_stem(w, where);
+        if (what == "sharp-s") return sharp_s(w, where);
         if (what == "pair") {
             if (w.size() < 3) fail(where, "expected: pair FIRST SECOND [options]");
             // The second's ink follows the first's at the gap of a stroke
@@ -440,19 +536,25 @@ private:
                 if (v < 0 || v > 2) fail(where, "an arm is 0, 1 or 2");
                 return v;
             };
-            return box_glyph({arm(w[1]), arm(w[2]), arm(w[3]), arm(w[4])});
+            Glyph g = box_glyph({arm(w[1]), arm(w[2]), arm(w[3]), arm(w[4])});
+            g.whole_cell = true;
+            return g;
         }
         if (what == "shade") {
             if (w.size() != 3 || (w[2] != "single" && w[2] != "cross")) fail(where, "expected: shade SPACING single|cross");
             double s = number(w[1], where);
             if (s < 500) fail(where, "spacing too small");
-            return shade_glyph(s, w[2] == "cross");
+            Glyph g = shade_glyph(s, w[2] == "cross");
+            g.whole_cell = true;
+            return g;
         }
         if (what == "block") {
             if (w.size() != 5) fail(where, "expected: block X0 Y0 X1 Y1");
             double v[4];
             for (int i = 0; i < 4; ++i) v[i] = number(w[static_cast<size_t>(i + 1)], where) * kCell;
-            return block_glyph(v[0], v[1], v[2], v[3]);
+            Glyph g = block_glyph(v[0], v[1], v[2], v[3]);
+            g.whole_cell = true;
+            return g;
         }
         if (what == "shape") {
             // Strokes in Hershey units with x from the advance box's left edge.

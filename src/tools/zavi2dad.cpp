@@ -44,13 +44,15 @@ conversion failed (OUT is then left as it was).
 )"};
 
 int main(int argc, char** argv) {
-    if (auto status = tb::answer_info_option(argc, argv, kInfo)) return *status;
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage : zavi2dad <file.tbx> <file.dad>\n");
+    const tb::ProgramArgs cl = tb::read_command_line(argc, argv, kInfo);
+    if (cl.exit_status) return *cl.exit_status;
+    if (cl.args.size() != 3) {
+        std::fputs("Usage: zavi2dad IN.tbx OUT.dad\nTry 'zavi2dad --help' for more information.\n", stderr);
         return kFailure;
     }
-    const char* in = argv[1];
-    const std::string out = argv[2];
+    const char* in = cl.args[1].c_str();
+    const std::string out = cl.args[2];
+    if (!tb::named_file_exists(kInfo, in, {in})) return kFailure;
     // Not blocking: a FIFO named as input is refused below rather than waited on.
     const int fd = ::open(in, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {

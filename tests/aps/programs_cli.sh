@@ -83,9 +83,24 @@ cp orig.dad blocked.dad/x.dad
 cp orig.dad blocked.x
 run 2 bin2aps blocked.x
 expect_out 'Opening input file blocked.x\nOpening output file blocked.aps\nFailed to open output file blocked.aps\n' "bin2aps blocked"
+grep -q '^bin2aps: blocked.aps: Is a directory$' err.txt || fail "bin2aps blocked: reason: $(cat err.txt)"
 cp job.aps blocked.y
 run 2 aps2bin blocked.y
 expect_out '\nOpened file blocked.y for input\nFailed to open output file blocked.dad.\nProgram aborted.\n' "aps2bin blocked"
+grep -q '^aps2bin: blocked.dad: Is a directory$' err.txt || fail "aps2bin blocked: reason: $(cat err.txt)"
+
+# Names that fill a directory entry (255 bytes) are replaced as any other:
+# the private name beside them is cut to fit.
+long=$(printf '%0251d' 0 | tr 0 n)
+cp orig.dad "$long.dad"
+echo earlier >"$long.aps"
+run 0 bin2aps "$long"
+cmp -s "$long.aps" job.aps || fail "bin2aps of a 255-byte name: $(cat out.txt)"
+echo earlier >"$long.dad"
+run 0 dadtool asm plot.txt "$long.dad"
+cmp -s "$long.dad" orig.dad || fail "dadtool asm into a 255-byte name: $(cat err.txt)"
+[ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "long names: a temporary file left"
+rm "$long.dad" "$long.aps"
 
 # A converter never writes over its own input.
 cp job.aps same.aps
@@ -124,6 +139,26 @@ grep -q "^Failed to convert bad.aps: line 2, column 11: character '~' (code 126)
     fail "damaged message: $(cat out.txt)"
 grep -q '^The [0-9]* records converted before are kept in bad.dad.$' out.txt || fail "damaged: kept message"
 [ -s bad.dad ] || fail "damaged: nothing kept"
+# Beside an earlier DAD file the records of a damaged text go to a name of
+# their own, and the earlier file stays exactly as it was.
+cp orig.dad bad.dad
+run 2 aps2bin bad
+cmp -s bad.dad orig.dad || fail "damaged: the earlier bad.dad was replaced"
+grep -q '^The [0-9]* records converted before are kept in bad.partial.dad.$' out.txt || fail "damaged: partial message: $(cat out.txt)"
+grep -q '^bad.dad is left as it was.$' out.txt || fail "damaged: earlier file message"
+[ "$(dadtool dump bad.partial.dad | head -1 | cut -d' ' -f1-3)" = "1000 23 2" ] || fail "damaged: partial records"
+# A header and a record cut at once: nothing converted, nothing written.
+printf ' &`a\n=`!' >repro.aps
+cp orig.dad repro.dad
+run 2 aps2bin repro
+cmp -s repro.dad orig.dad || fail "cut record: the earlier repro.dad was replaced"
+grep -q '^No record was converted; repro.dad is left as it was.$' out.txt || fail "cut record: $(cat out.txt)"
+[ -e repro.partial.dad ] && fail "cut record: an empty partial file"
+[ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "damaged: a temporary file left: $(ls -A | grep '^\.')"
+# Only the first 72 characters of a line count: what follows is ignored.
+awk 'NR == 2 { sub(/\r$/, ""); $0 = $0 "~~junk~~\r" } { print }' job.aps >wide.aps
+run 0 aps2bin wide
+cmp -s wide.dad orig.dad || fail "characters past column 72 changed the records"
 # A cut file: premature end, records kept.
 head -c 100 job.aps >cut.aps
 run 2 aps2bin cut

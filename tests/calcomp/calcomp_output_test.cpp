@@ -11,6 +11,7 @@
 #include "devices/calcomp/calcomp_config.hpp"
 #include "devices/device_test_support.hpp"
 #include "devices/relative_moves.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -313,8 +314,10 @@ TEST(CalcompConfig, ValuesOutOfRangeAreRefusedWithTheirLine) {
              {"COEFS 0 20", "line 1: COEFS 0 is outside 1 to 32767"},
              {"COEFS 20 40000", "line 1: COEFS 40000 is outside 1 to 32767"},
              {"PEN-MAP" + pens15 + "\n95", "line 2: PEN-MAP 95 is outside 0 to 94 (without MODE PCIX)"},
-             {"MODE PCIX PEN-MAP" + pens15 + " 32768", "line 1: PEN-MAP 32768 is outside 0 to 32767"},
-             {"PEN-MAP -1" + pens15, "line 1: PEN-MAP -1 is outside 0 to 32767"},
+             {"MODE PCIX PEN-MAP" + pens15 + " 32768", "line 1: PEN-MAP 32768 is outside 0 to 32767 (with MODE PCIX)"},
+             {"PEN-MAP -1" + pens15, "line 1: PEN-MAP -1 is outside 0 to 94 (without MODE PCIX)"},
+             {"PEN-MAP 40000" + pens15 + "\nMODE PCIX", "line 1: PEN-MAP 40000 is outside 0 to 32767 (with MODE PCIX)"},
+             {"PEN-MAP 40000" + pens15 + " SIZE 1 1", "line 1: PEN-MAP 40000 is outside 0 to 94 (without MODE PCIX)"},
              {"STEP-SIZE 1 SIZE 10 100000 COEFS 1 32767 PEN-MAP" + pens15 + " 94", ""},
          }) {
         const CalcompConfig cfg = parse_calcomp_config(c.text);
@@ -428,8 +431,10 @@ TEST_F(CalcompTest, OutputErrorsShowThePlainBox) {
         EXPECT_EQ(h.console.output(), "Failed to open output data file\nPlot aborted\n");
         EXPECT_EQ(h.console.keys_taken(), 0u);
     }
-    for (const char* device : {"no-such-dir/lp0", "/dev/full"}) {
+    const test::DeviceNode full("full", test::kFullMinor);
+    for (const char* device : {"no-such-dir/lp0", "full"}) {
         SCOPED_TRACE(device);
+        if (device == full.path() && !full) continue;  // no device nodes here
         ScopedEnv lpt("TB_LPT1", device);
         DriverHarness h(kLpt1, "k");
         CalcompDriver d(h.ctx());

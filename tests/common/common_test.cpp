@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/arith.hpp"
 #include "common/le.hpp"
 #include "common/path_search.hpp"
+#include "common/program_info.hpp"
+#include "common/version.hpp"
 #include "common/plotter_codes.hpp"
 
 using namespace tb;
@@ -72,9 +79,11 @@ TEST(PathSearch, OpensTheFileInTheLastDirectoryOnly) {
     fs::create_directories(root / "a");
     fs::create_directories(root / "b");
     fs::create_directories(root / "a" / "data.txt");  // a directory of that name is skipped
+    fs::create_directories(root / "c");
+    ASSERT_EQ(::mkfifo((root / "c" / "data.txt").c_str(), 0600), 0);  // and a FIFO, never waited on
     std::ofstream(root / "b" / "data.txt") << "here\n";
     std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string list = (root / "a").string() + ":" + (root / "b").string() + "/:";
+    std::string list = (root / "a").string() + ":" + (root / "c").string() + ":" + (root / "b").string() + "/:";
     setenv("PATH", list.c_str(), 1);
     std::string found;
     std::FILE* f = path_search_open("data.txt", "r", &found);
@@ -100,4 +109,72 @@ TEST(PlotterCodes, NamesAndPaperSplit) {
     EXPECT_EQ(join_paper_code(p), 103);
     EXPECT_EQ(paper_code_name(103), "A2 Roll");
     EXPECT_EQ(paper_code_name(0), "N/A");
+}
+
+namespace {
+
+// What a stream written by the code under test holds.
+std::string contents(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(c));
+    return s;
+}
+
+}  // namespace
+
+// The options every program shares stand before the operands; "--" ends
+// them and is left out; "-" and negative numbers are operands.
+TEST(ProgramArgs, SharedOptionsAndOperands) {
+    const tb::ProgramInfo info{"prog", "Usage: prog FILE\n"};
+    const std::string version = "prog (TB-PLOT) " + std::string(tb::kProjectVersion) + "\n";
+    struct Case {
+        std::vector<const char*> argv;
+        std::optional<int> status;
+        std::vector<std::string> operands;
+        std::string out, err;
+    } cases[] = {
+        {{"prog", "a.dad", "restart"}, std::nullopt, {"a.dad", "restart"}, "", ""},
+        {{"prog", "-h"}, 0, {}, "Usage: prog FILE\n", ""},
+        {{"prog", "--help", "x"}, 0, {}, "Usage: prog FILE\n", ""},
+        {{"prog", "--version"}, 0, {}, version, ""},
+        {{"prog", "--halp"}, 2, {}, "", "prog: unknown option --halp\nTry 'prog --help' for more information.\n"},
+        {{"prog", "-x", "a"}, 2, {}, "", "prog: unknown option -x\nTry 'prog --help' for more information.\n"},
+        {{"prog", "--", "-h"}, std::nullopt, {"-h"}, "", ""},
+        {{"prog", "dump", "--", "-x.dad"}, std::nullopt, {"dump", "-x.dad"}, "", ""},
+        {{"prog", "dump", "-x.dad"}, std::nullopt, {"dump", "-x.dad"}, "", ""},
+        {{"prog", "--", "--"}, std::nullopt, {"--"}, "", ""},
+        {{"prog", "-", "-1"}, std::nullopt, {"-", "-1"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "");
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(out && err);
+        const tb::ProgramArgs got = tb::read_command_line(static_cast<int>(c.argv.size()), c.argv.data(), info, out, err);
+        EXPECT_EQ(got.exit_status, c.status);
+        if (!c.status) {
+            EXPECT_EQ(std::vector<std::string>(got.args.begin() + 1, got.args.end()), c.operands);
+        }
+        EXPECT_EQ(contents(out), c.out);
+        EXPECT_EQ(contents(err), c.err);
+        std::fclose(out);
+        std::fclose(err);
+    }
+    // The older form answers only when the option is the only argument.
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(out);
+    const char* alone[] = {"prog", "-h"};
+    const char* with_more[] = {"prog", "--help", "x"};
+    const char* operand[] = {"prog", "x"};
+    EXPECT_EQ(tb::answer_info_option(2, alone, info, out), 0);
+    EXPECT_EQ(tb::answer_info_option(3, with_more, info, out), std::nullopt);
+    EXPECT_EQ(tb::answer_info_option(2, operand, info, out), std::nullopt);
+    EXPECT_EQ(contents(out), "Usage: prog FILE\n");
+    std::fclose(out);
+
+    // Names passed on to another program keep their meaning there.
+    EXPECT_EQ(tb::marked_operands({"tb-plot", "-x.dad", "restart"}),
+              (std::vector<std::string>{"tb-plot", "--", "-x.dad", "restart"}));
+    EXPECT_EQ(tb::marked_operands({"tb-plot", "x.dad"}), (std::vector<std::string>{"tb-plot", "x.dad"}));
 }

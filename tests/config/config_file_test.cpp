@@ -114,7 +114,7 @@ TEST_F(ConfigFileTest, StoreThroughASymlinkReplacesItsTarget) {
 TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile) {
     const std::string old = "2\n0 -1 0\n2 0 0 keep.cfg\n";
     write_file("tb-plot.cfg", old);
-    ConfigFile file("tb-plot.cfg");
+    ConfigFile file("tb-plot.cfg", old);
     PlotterTable t;
     t.count = 16;
     for (auto& e : t.entries) e = PlotterEntry{2, 0, 0, std::string(60, 'n')};
@@ -168,7 +168,7 @@ TEST_F(ConfigFileTest, UnwritableDirectoryLeavesTheOldFile) {
     if (pid == 0) {
         ::close(report[0]);
         if (!make_unwritable(home_, home_ / "bin")) ::_exit(77);
-        const StoreResult s = ConfigFile((home_ / "bin/tb-plot.cfg").string()).store(default_plotter_table());
+        const StoreResult s = ConfigFile((home_ / "bin/tb-plot.cfg").string(), old).store(default_plotter_table());
         const std::string said = (s.ok ? "stored\n" : "") + s.error;
         if (::write(report[1], said.data(), said.size()) < 0) ::_exit(1);
         ::_exit(0);
@@ -195,10 +195,57 @@ TEST_F(ConfigFileTest, UnstorableNameIsRefusedBeforeWriting) {
     write_file("tb-plot.cfg", old);
     PlotterTable t = default_plotter_table();
     t.entries[0].config_name = "two words.cfg";
-    StoreResult s = ConfigFile("tb-plot.cfg").store(t);
+    StoreResult s = ConfigFile("tb-plot.cfg", old).store(t);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.error, "Plotter 1: the device configuration file name must be one word of at most 63 characters.\n");
     EXPECT_EQ(read_file("tb-plot.cfg"), old);
+}
+
+// Two editors of one table: the second store finds the file changed and is
+// refused, naming the file; the first one's addition is not lost.
+TEST_F(ConfigFileTest, AStoreAfterAnotherProgramsStoreIsRefused) {
+    write_file("tb-plot.cfg", "1\n0 -1 0\n");
+    PlotterTable first_table, second_table;
+    std::optional<ConfigFile> first, second;
+    ASSERT_EQ(open_for_update(first_table, first).status, LoadStatus::Loaded);
+    ASSERT_EQ(open_for_update(second_table, second).status, LoadStatus::Loaded);
+    first_table.entries[first_table.count++] = PlotterEntry{2, 0, 0, "first.cfg"};
+    second_table.entries[second_table.count++] = PlotterEntry{2, 0, 0, "second.cfg"};
+    ASSERT_TRUE(first->store(first_table).ok);
+    const StoreResult late = second->store(second_table);
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.error, "TB-PLOT.CFG in " + second->path() + " was changed by another program since it was read.\n");
+    EXPECT_EQ(read_file("tb-plot.cfg"), "2\n0 -1 0\n2 0 0 first.cfg\n");
+    // The first editor stores again over its own store.
+    first_table.count = 1;
+    EXPECT_TRUE(first->store(first_table).ok);
+    EXPECT_EQ(read_file("tb-plot.cfg"), "1\n0 -1 0\n");
+    EXPECT_EQ(names_in("."), (std::vector<std::string>{"bin", "tb-plot.cfg"}));
+}
+
+// A table that is a directory or FIFO is refused at once, naming it, not
+// skipped for one further along PATH nor waited on.
+TEST_F(ConfigFileTest, ATableThatIsNoRegularFileIsRefused) {
+    write_file("bin/tb-plot.cfg", "1\n0 -1 0\n");
+    for (const bool fifo : {false, true}) {
+        if (fifo) {
+            ASSERT_EQ(::mkfifo("tb-plot.cfg", 0644), 0);
+        } else {
+            fs::create_directory("tb-plot.cfg");
+        }
+        const std::string why = fifo ? "not a regular file (a FIFO)" : "Is a directory";
+        const std::string error = "TB-PLOT.CFG cannot be read from tb-plot.cfg: " + why + ".\n";
+        PlotterTable t;
+        std::optional<ConfigFile> file;
+        const LoadResult update = open_for_update(t, file);
+        EXPECT_EQ(update.status, LoadStatus::Invalid);
+        EXPECT_EQ(update.error, error);
+        EXPECT_FALSE(file);
+        EXPECT_EQ(load_plotter_table(t).error, error);
+        PlotterEntry e;
+        EXPECT_EQ(load_plotter_entry(1, e).status, EntryStatus::Invalid);
+        fs::remove("tb-plot.cfg");
+    }
 }
 
 TEST_F(ConfigFileTest, CreateDefaultWritesOneScreenPlotter) {

@@ -12,7 +12,7 @@ for args in "" "dump" "asm a.txt" "frob x.dad" "dump a b"; do
     # shellcheck disable=SC2086
     dadtool $args >out.txt 2>err.txt
     [ $? -eq 2 ] || fail "usage '$args': status not 2"
-    grep -q '^usage: dadtool dump FILE.dad' err.txt || fail "usage '$args': no usage line"
+    grep -q '^Usage: dadtool dump FILE.dad' err.txt || fail "usage '$args': no usage line"
 done
 
 # Every kind of record, texts with quotes, backslashes, NUL and high bytes.
@@ -79,6 +79,41 @@ for target in self.txt self-link.dad; do
         fail "asm over its source ($target): message $(cat err.txt)"
     cmp -s src.txt self.txt || fail "asm over its source ($target): source changed"
 done
+
+# stats: two lines of 100 mm in two pens on a 250 mm sheet, centred. Pen
+# up: from the plotter's origin to (75, 75) mm and from (175, 75) to
+# (75, 175) mm, 190.4 + 141.4 mm. Time at 10 cm/s and 100 cm/s^2: the
+# moves 2.004 + 1.514 s, two pen changes 4 s, the lines 1.1 s each, four
+# pen lifts and drops 0.12 s: 9.84 s.
+mkdir stats && cd stats || exit 1
+cat >job.txt <<'TXT'
+1000 23 1 0 0 0 1 100 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0
+17 1 1
+21 2 1000 1000
+11 1 1
+1 4 0 0 1000 0
+11 1 2
+1 4 0 1000 1000 1000
+29 1 1
+TXT
+dadtool asm job.txt job.dad || fail "stats: asm"
+printf 'PENS 8\nP1-P2 0 0 10000 10000\nSPEED 10 ACCELERATION 100 PEN-CHANGE 2\nEND\n' >dev.cfg
+out=$(dadtool stats job.dad --device dev.cfg 2>err.txt)
+[ $? -eq 0 ] || fail "stats: status not 0: $(cat err.txt)"
+[ "$out" = "page 1: pen down 0.20 m, pen up 0.33 m, 2 pen changes, 2 segments, plot time about 0:10" ] ||
+    fail "stats: $out"
+[ "$(ls)" = "$(printf 'dev.cfg\nerr.txt\njob.dad\njob.txt')" ] || fail "stats left files: $(ls)"
+printf 'PENS 8\nP1-P2 0 0 10000 10000\nEND\n' >dev2.cfg
+out=$(dadtool stats job.dad --device dev2.cfg 2>&1)
+[ "$out" = "page 1: pen down 0.20 m, pen up 0.33 m, 2 pen changes, 2 segments" ] || fail "stats without speeds: $out"
+dadtool stats job.dad --device none.cfg >out.txt 2>err.txt
+[ $? -eq 2 ] || fail "stats with a missing device file: status not 2"
+grep -qx "dadtool: none.cfg: no such device file" err.txt || fail "stats missing device: $(cat err.txt)"
+printf 'P1-P2 0 0 10000 10000\nSPEED 500\nEND\n' >bad.cfg
+dadtool stats job.dad --device bad.cfg >out.txt 2>err.txt
+[ $? -eq 2 ] || fail "stats with a bad device file: status not 2"
+grep -q "line 2: SPEED 500 is outside 0.1 to 128" err.txt || fail "stats bad device: $(cat err.txt)"
+cd .. || exit 1
 
 [ $failures -eq 0 ] && echo "dadtool_cli: all passed"
 exit $failures

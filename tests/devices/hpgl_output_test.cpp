@@ -8,6 +8,7 @@
 
 #include "common/exit_request.hpp"
 #include "device_test_support.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -288,16 +289,18 @@ TEST_F(HpglFileTest, OutputErrorsShowTheErrorBox) {
         "Error writing to output device\nPlot aborted\nCheck device is online and has paper\n"
         "loaded then replot\n\nPress any key to continue....\n";
     write_file("tb-hpgl.cfg", "P1-P2 0 0 100 100");
+    const test::DeviceNode full("full", test::kFullMinor);
+    if (!full) GTEST_SKIP() << "device nodes cannot be made here";
     {
         SCOPED_TRACE("full disk");
-        std::filesystem::create_symlink("/dev/full", "hpgl01.out");
+        std::filesystem::create_symlink("full", "hpgl01.out");
         DriverHarness h(kFile, "k");
         HpglDriver d(h.ctx());
         EXPECT_EQ(test::status_of([&] { d.open_device(); }), 2);
         EXPECT_EQ(h.console.output(), box);
         EXPECT_EQ(h.console.keys_taken(), 1u);
     }
-    for (const char* device : {"no-such-dir/lp0", "/dev/full"}) {
+    for (const char* device : {"no-such-dir/lp0", "full"}) {
         SCOPED_TRACE(device);
         ScopedEnv lpt("TB_LPT1", device);
         DriverHarness h(kLpt1, "k");

@@ -5,6 +5,7 @@
 
 #include "common/exit_request.hpp"
 #include "device_test_support.hpp"
+#include "support/device_nodes.hpp"
 #include "devices/plot_outputs.hpp"
 
 #include <algorithm>
@@ -213,8 +214,10 @@ TEST_F(HpglSerialTest, ALineThatCannotBeWrittenShowsTheErrorBox) {
         EXPECT_EQ(h.console.output(), box);
         EXPECT_EQ(h.console.keys_taken(), 1u);
     }
-    for (const char* device : {"/dev/full", "no-such-tty"}) {
+    const test::DeviceNode full("full", test::kFullMinor);
+    for (const char* device : {"full", "no-such-tty"}) {
         SCOPED_TRACE(device);
+        if (device == full.path() && !full) continue;  // no device nodes here
         ScopedEnv env("TB_COM1", device);
         DriverHarness h(kCom1, "k");
         HpglDriver d(h.ctx(), fast());

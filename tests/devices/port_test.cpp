@@ -5,15 +5,16 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "device_test_support.hpp"
 #include "devices/serial_port.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -56,8 +57,10 @@ TEST(ParallelPort, WritesToTheDeviceFileAndFailsWhenItCannot) {
         const char* device;
         std::string error;
     };
+    const test::DeviceNode full("full", test::kFullMinor);
     for (const Case& c : {Case{"no-such-dir/lp", "no-such-dir/lp: No such file or directory"},
-                          Case{"/dev/full", "/dev/full: No space left on device"}}) {
+                          Case{"full", "full: No space left on device"}}) {
+        if (c.device == full.path() && !full) continue;  // no device nodes here
         ScopedEnv env("TB_LPT1", c.device);
         OutputPort port(0);
         EXPECT_EQ(port.open_port("x"), 0);
@@ -110,7 +113,9 @@ TEST(FilePort, ReplacesTheFileOnlyAtTheNormalEnd) {
     EXPECT_EQ(OutputPort(-1).open_port("x"), -1);
 
     // A device named as the file is written into and its errors reported.
-    std::filesystem::create_symlink("/dev/full", "full.out");
+    const test::DeviceNode node("full", test::kFullMinor);
+    if (!node) GTEST_SKIP() << "device nodes cannot be made here";
+    std::filesystem::create_symlink("full", "full.out");
     OutputPort full(5);
     ASSERT_EQ(full.open_port("full.out"), 0);
     EXPECT_EQ(full.write_port("abc", 3), -1);  // the first bytes go out at once
@@ -206,7 +211,14 @@ TEST(SerialPortOnPty, XoffHoldsOutputUntilXon) {
     SerialPort port(plotter.slave_name(), 1000ms);
     ASSERT_TRUE(port.open());
     plotter.send("\x13");
-    std::this_thread::sleep_for(20ms);
+    // The XOFF taken in: the port's link holds its transmitter (each
+    // read_byte(0) takes in what has arrived, without waiting).
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!port.link().held() && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_EQ(port.read_byte(0), -1);  // flow control is no data
+        ::poll(nullptr, 0, 1);
+    }
+    ASSERT_TRUE(port.link().held());
 
     const std::string data(600, 'x');
     auto writer = std::async(std::launch::async, [&] {

@@ -17,6 +17,8 @@ TEST(DocumentConfig, KeywordsSetTheirValues) {
         "PEN 2 COLOUR #FF8000 WIDTH 0.5\n"
         "PEN 1 WIDTH 1\n"
         "BACKGROUND #102030\n"
+        "MARGIN 2.5\n"
+        "PEN 11 COLOUR #010203\n"
         "END\n"
         "FORMAT nonsense after the end\n",
         "tb-doc.cfg");
@@ -29,9 +31,34 @@ TEST(DocumentConfig, KeywordsSetTheirValues) {
     EXPECT_EQ(c.unit, 10);
     EXPECT_EQ(c.pens[2], (DocumentPen{{255, 128, 0}, 0.5}));
     EXPECT_EQ(c.pens[1].width_mm, 1);
-    EXPECT_EQ(c.pens[0], c.pens[1]);  // pen 0 draws as pen 1
     EXPECT_EQ(c.pens[3], DocumentConfig::default_pens()[3]);
     EXPECT_EQ(c.background, (Rgb{16, 32, 48}));
+    EXPECT_EQ(c.margin_mm, 2.5);
+    // Pens not defined draw as the 8-pen plotter's: 0 as 8, 9..15 as 1..7.
+    EXPECT_EQ(c.drawn_pen(0), c.pens[8]);
+    EXPECT_EQ(c.drawn_pen(9), c.pens[1]);
+    EXPECT_EQ(c.drawn_pen(10), c.pens[2]);
+    EXPECT_EQ(c.drawn_pen(11).colour, (Rgb{1, 2, 3}));
+    EXPECT_EQ(c.drawn_pen(15), c.pens[7]);
+}
+
+TEST(DocumentConfig, APaperGivenBySizeKeepsItsSidesUnlessTurned) {
+    const struct {
+        const char* text;
+        double width, height;
+    } cases[] = {
+        {"PAPER 100 200\n", 100, 200},
+        {"PAPER 200 100\n", 200, 100},
+        {"PAPER 100 200\nORIENTATION LANDSCAPE\n", 200, 100},
+        {"PAPER 200 100\nORIENTATION PORTRAIT\n", 100, 200},
+        {"PAPER A4\n", 297, 210},
+        {"PAPER 100 200\nPAPER A3\n", 420, 297},
+    };
+    for (const auto& c : cases) {
+        const auto r = parse_document_config(c.text, "tb-doc.cfg");
+        ASSERT_TRUE(r.config) << c.text;
+        EXPECT_EQ(r.config->page(), (PaperSize{c.width, c.height})) << c.text;
+    }
 }
 
 TEST(DocumentConfig, DefaultsArePdfOnA4LandscapeWithDistinctPens) {
@@ -43,8 +70,8 @@ TEST(DocumentConfig, DefaultsArePdfOnA4LandscapeWithDistinctPens) {
     EXPECT_EQ(r.config->resolution, 150);
     EXPECT_EQ(r.config->unit, 40);
     const auto pens = DocumentConfig::default_pens();
-    for (int i = 1; i < 16; ++i)
-        for (int j = i + 1; j < 16; ++j) EXPECT_NE(pens[i].colour, pens[j].colour) << i << " " << j;
+    for (int i = 1; i <= 8; ++i)
+        for (int j = i + 1; j <= 8; ++j) EXPECT_NE(pens[i].colour, pens[j].colour) << i << " " << j;
 }
 
 TEST(DocumentConfig, EveryFaultNamesTheFileAndLine) {
@@ -61,9 +88,17 @@ TEST(DocumentConfig, EveryFaultNamesTheFileAndLine) {
         {"RESOLUTION 9\n", "my.cfg line 1: RESOLUTION needs a whole number from 10 to 2400.\n"},
         {"RESOLUTION 2401\n", "my.cfg line 1: RESOLUTION needs a whole number from 10 to 2400.\n"},
         {"RESOLUTION 150.5\n", "my.cfg line 1: RESOLUTION needs a whole number from 10 to 2400.\n"},
-        {"UNIT 0\n", "my.cfg line 1: UNIT needs a whole number from 1 to 1000.\n"},
-        {"PEN 0 WIDTH 1\n", "my.cfg line 1: PEN needs a pen number from 1 to 15.\n"},
-        {"PEN 16 WIDTH 1\n", "my.cfg line 1: PEN needs a pen number from 1 to 15.\n"},
+        {"UNIT 3\n", "my.cfg line 1: UNIT needs a whole number from 4 to 1000.\n"},
+        {"UNIT 1001\n", "my.cfg line 1: UNIT needs a whole number from 4 to 1000.\n"},
+        {"UNIT 4\nUNIT 1000\nRESOLUTION 10\nRESOLUTION 2400\nPAPER 10 5000\nMARGIN 0\nMARGIN 100\n"
+         "PEN 0 WIDTH 0.01\nPEN 15 WIDTH 20\n",
+         nullptr},
+        {"PEN -1 WIDTH 1\n", "my.cfg line 1: PEN needs a pen number from 0 to 15.\n"},
+        {"PEN 16 WIDTH 1\n", "my.cfg line 1: PEN needs a pen number from 0 to 15.\n"},
+        {"PEN 3 WIDTH 20.01\n", "my.cfg line 1: PEN WIDTH needs millimetres from 0.01 to 20.\n"},
+        {"PAPER 9.99 100\n", "my.cfg line 1: PAPER sides must lie between 10 and 5000 mm.\n"},
+        {"MARGIN -0.1\n", "my.cfg line 1: MARGIN needs millimetres from 0 to 100.\n"},
+        {"MARGIN 100.01\n", "my.cfg line 1: MARGIN needs millimetres from 0 to 100.\n"},
         {"PEN 3\n", "my.cfg line 1: PEN needs COLOUR #rrggbb or WIDTH mm.\n"},
         {"PEN 3 COLOUR red\n", "my.cfg line 1: PEN COLOUR needs a colour #rrggbb.\n"},
         {"PEN 3 COLOUR #12345g\n", "my.cfg line 1: PEN COLOUR needs a colour #rrggbb.\n"},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/interpreter.hpp"
+
 namespace tb::engine {
 namespace {
 
@@ -34,9 +36,47 @@ TEST(PlotReport, OneLinePerFileOrDeviceAfterTheTable) {
     EXPECT_TRUE(outcome_lines(PlotOutputs{}, "").empty());
 }
 
+TEST(PlotReport, APenPlottersPagesAfterItsFiles) {
+    PlotOutputs out;
+    out.written = {{"hpgl01.out", 3000, 2, false, true}};
+    out.pen_plotter_pages = {{12.345, 5.6749, 1, 1, std::nullopt}, {0, 0.004, 12, 1234567, 3725.4}};
+    EXPECT_EQ(outcome_lines(out, ""),
+              (std::vector<std::string>{
+                  "tb-plot: wrote hpgl01.out (2 pages, 3,000 bytes)",
+                  "tb-plot: page 1: pen down 12.35 m, pen up 5.67 m, 1 pen change, 1 segment",
+                  "tb-plot: page 2: pen down 0.00 m, pen up 0.00 m, 12 pen changes, 1,234,567 segments, "
+                  "plot time about 1:02:05"}));
+}
+
 // What a terminal receives: the line is drawn for a device at once and
 // for files only after 2 seconds, redrawn at most every 250 ms, removed at
 // the end, and never drawn while a window owns the terminal.
+// The share counts every pass over the file (copies, windows) and stays
+// short of 100 % while the plot has not ended.
+TEST(PlotReport, ShareOfThePlotDone) {
+    struct Case {
+        uint64_t read, size, passes;
+        double share;
+    } cases[] = {
+        {0, 1000, 1, 0.0},       {500, 1000, 1, 0.5},   {1000, 1000, 1, 0.99},
+        {1000, 1000, 4, 0.25},   {3000, 1000, 4, 0.75}, {500, 1000, 0, 0.5},
+        {100, 0, 1, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(plot_share(c.read, c.size, c.passes), c.share) << c.read << " " << c.size << " " << c.passes;
+
+    JobSettings job;
+    EXPECT_EQ(plot_passes(job), 1u);  // copies 0 plots once
+    job.copies = 3;
+    EXPECT_EQ(plot_passes(job), 3u);
+    job.window_mode = kAllWindows;
+    job.windows_across = 2;
+    job.windows_down = 5;
+    EXPECT_EQ(plot_passes(job), 30u);
+    job.window_mode = kOneWindow;
+    EXPECT_EQ(plot_passes(job), 3u);
+}
+
 TEST(PlotReport, ProgressLineOnATerminal) {
     std::string screen;
     Diagnostics diag;

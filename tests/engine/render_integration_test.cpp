@@ -3,6 +3,7 @@
 #include "engine_fixture.hpp"
 
 #include "engine/engine_render.hpp"
+#include "support/scoped_env.hpp"
 
 namespace tb::engine::test {
 namespace {
@@ -72,6 +73,21 @@ TEST_F(RenderedTest, WindowCaptionIsDrawnInPenThree) {
     EXPECT_EQ(*(pen + 1), "move_to 0 1000");
     EXPECT_EQ(*(pen + 2), "draw_to 2050 1000");
     EXPECT_GT(calls_matching("draw_to").size(), 10u);
+}
+
+// The library is read when the plot first calls into it: a plot without a
+// call needs no tb-plot.lib; one with a call stops there without it.
+TEST_F(RenderedTest, TheLibraryIsReadAtTheFirstCall) {
+    tb::test::ScopedEnv path("PATH", "/nonexistent");
+    std::filesystem::remove("tb-plot.lib");
+    ASSERT_EQ(plot_rendered(kExact + page(1, "1 4 0 0 100 100\n", 1000, 1000, 1)), 0) << console_output();
+    EXPECT_EQ(calls_matching("draw_to").size(), 1u);
+    EXPECT_EQ(console_output(), "");
+
+    log.clear();
+    EXPECT_EQ(plot_rendered(kExact + page(1, "1 4 0 0 100 100\n33 3 1 0 0\n1 4 0 0 200 200\n", 1000, 1000, 1)), 2);
+    EXPECT_EQ(console_output(), "Failed to open specified library file.\nPlot aborted.\n\nPress any key to continue ...\n");
+    EXPECT_EQ(calls_matching("draw_to").size(), 1u);  // what came before the call
 }
 
 }  // namespace

@@ -350,6 +350,20 @@ TEST_F(VazeLink, DeviceFailuresWaitForAKeyAndLeaveTheFileAsItWas) {
     }
 }
 
+// The host file is replaced by its blanked copy as a whole: a link to it
+// stays a link, its mode stays, and nothing is left beside it.
+TEST_F(VazeLink, TheHostFileIsReplacedWholeThroughALinkWithItsMode) {
+    test::fs::create_directories(home_ / "real");
+    test::write_file(home_ / "real/job.tbx", std::string("SCA 2\nEND\n") + kDrawing);
+    test::fs::permissions(home_ / "real/job.tbx", test::fs::perms(0640));
+    test::fs::create_symlink("real/job.tbx", home_ / "job.tbx");
+    EXPECT_EQ(run({"tbxlink", "job"}), 0) << output_;
+    EXPECT_TRUE(test::fs::is_symlink(home_ / "job.tbx"));
+    EXPECT_EQ(test::read_file(home_ / "real/job.tbx"), std::string("COM  \nCOM\n") + kDrawing);
+    EXPECT_EQ(test::fs::status(home_ / "real/job.tbx").permissions() & test::fs::perms::all, test::fs::perms(0640));
+    EXPECT_EQ(std::distance(test::fs::directory_iterator(home_ / "real"), test::fs::directory_iterator{}), 1);
+}
+
 TEST_F(VazeLink, FilesThatCannotBeUsed) {
     EXPECT_EQ(run({"tbxlink", "nothere"}), 2);
     EXPECT_EQ(output_, "Failed to open input file nothere.tbx\n");
@@ -395,6 +409,26 @@ TEST_F(VazeLink, WithoutItsEndLineTheFileHasNoOptionBlock) {
     EXPECT_EQ(run({"tbxlink", "job"}), 2);
     EXPECT_EQ(output_, "Newline not found\nPlotfile not in correct format.\nPlot aborted.\n");
     EXPECT_EQ(test::read_file(home_ / "job.tbx"), "SCA 2");
+}
+
+// An option line holds up to 255 characters with its line feed: 254 and
+// the LF are a line of the block; 255 or 256 and the LF are a line without
+// its line end, and the block is not taken.
+TEST_F(VazeLink, OptionLinesAtTheLengthLimit) {
+    for (const std::size_t length : {254u, 255u, 256u}) {
+        SCOPED_TRACE(length);
+        const std::string line = "CO  " + std::string(length - 4, 'x') + "\n";
+        const std::string text = "COP 4\n" + line + "SCA 3\nEND\n" + kDrawing;
+        test::write_file(home_ / "job.tbx", text);
+        EXPECT_EQ(run({"tbxlink", "job"}), 0);
+        const bool whole = length == 254;
+        EXPECT_EQ(output_, whole ? "" : "Newline not found\n");
+        const std::string after = test::read_file(home_ / "job.tbx");
+        if (whole)
+            EXPECT_EQ(after.substr(0, 6 + line.size()), "COM  \nCOM" + std::string(line.size() - 4, ' ') + "\n");
+        else
+            EXPECT_EQ(after, text);
+    }
 }
 
 TEST_F(VazeLink, LongLineAfterTheBlockIsPartOfTheDrawing) {

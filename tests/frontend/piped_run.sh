@@ -65,6 +65,17 @@ run batch demo 3
 [ "$(cat out)" = "$(printf '\nPlotter number 3 not configured\nPlot aborted')" ] || fail "batch 3: $(cat out)"
 [ ! -e tb-plot.calls ] || fail "batch 3 ran tb-plot"
 
+# A file that tb-plot hands on ("file NAME ...") is the chosen plot file:
+# END alone plots it; a name that is no plot file leaves none chosen.
+keys='END\n'
+run file demo.dad restart
+[ "$status" = 0 ] || fail "handed file: status $status"
+[ "$(cat tb-plot.calls)" = "demo.dad" ] || fail "handed file: tb-plot got $(cat tb-plot.calls)"
+: >empty.tbx
+run file empty.tbx
+[ ! -e tb-plot.calls ] || fail "handed non-plot file ran tb-plot"
+grep -qF "No plotfile specified" out || fail "handed non-plot file: $(cat out)"
+
 # Nothing is drawn on a pipe: what the Error Windows say goes to standard
 # error, one line each, and the dialogue goes on.
 keys='FIL nothere\nxPAG 2\nxQUIT\n'
@@ -75,10 +86,14 @@ run
     'tb-vaze: "PAG 2": Input error     : plotfile must be specified before using this command - command ignored')" ] ||
     fail "errors: $(cat err)"
 
-# No engine anywhere.
+# No engine anywhere: not on PATH, and not beside a copy of tb-vaze that
+# lies alone.
 rm bin/tb-plot
+mkdir lone
+cp "$vaze" lone/tb-vaze
 keys='FIL demo\nEND\n'
-run
+status=0
+printf "$keys" | PATH="$dir/bin" lone/tb-vaze >out 2>err || status=$?
 [ "$status" = 1 ] || fail "no engine: status $status"
 [ "$(cat out)" = "Scheduling error" ] || fail "no engine: $(cat out)"
 grep -q '^tb-vaze: cannot start tb-plot: .' err || fail "no engine: reason $(cat err)"

@@ -16,6 +16,8 @@ cat >bin/tb-vaze <<'SH'
 printf '%s|' "$0" "$@" "$TB_HOST_MARK" >"$TB_TEST_DIR/calls"
 SH
 chmod +x bin/tb-vaze
+: >demoplot.tbx
+: >"name with blanks.tbx"
 TB_TEST_DIR="$work"
 TB_HOST_MARK=passed-on
 export TB_TEST_DIR TB_HOST_MARK
@@ -35,21 +37,32 @@ check "current directory first" \
     "$(cond [ "$(cat calls)" = "./tb-vaze|tbxlink|name with blanks.tbx|passed-on|" ])"
 rm -f tb-vaze calls
 
-# Nowhere to be found, or found but not executable: the message on standard
-# output, the reason on standard error, status 1.
+# Started by its full path, with no tb-vaze here or on PATH: the one beside it.
+mkdir side
+cp "$link" bin/tb-vaze side/
+PATH="$work/empty" side/hostlink demoplot >out 2>&1
+check "beside: tb-vaze next to hostlink" "$(cond [ "$(cat calls)" = "$work/side/tb-vaze|tbxlink|demoplot|passed-on|" ])"
+rm -f calls
+
+# Nowhere to be found (a copy of hostlink that lies alone), or found but not
+# executable: the message on standard output, the reason on standard error,
+# status 1.
 printf 'Scheduling error\n' >want
 cp bin/tb-vaze noexec/tb-vaze
 chmod -x noexec/tb-vaze
+mkdir lone
+cp "$link" lone/
 for dir in empty noexec; do
     status=0
-    PATH="$work/$dir" "$link" demoplot >out 2>err || status=$?
+    PATH="$work/$dir" lone/hostlink demoplot >out 2>err || status=$?
     check "scheduling error ($dir): status 1" "$(cond [ $status -eq 1 ])"
     check "scheduling error ($dir): the message" "$(cond cmp -s out want)"
     check "scheduling error ($dir): the reason" "$(cond grep -q '^hostlink: cannot start tb-vaze: .' err)"
 done
 
-# Without a name (none, or an empty one) tb-vaze is not started.
-printf 'Usage : hostlink <filename>\n\n' >want
+# Without a name (none, or an empty one), or with a file that is not there,
+# tb-vaze is not started.
+printf "Usage: hostlink FILE\nTry 'hostlink --help' for more information.\n" >want
 for args in "" "''"; do
     status=0
     eval "PATH=\"$work/bin\" \"$link\" $args" >out 2>&1 || status=$?
@@ -57,6 +70,10 @@ for args in "" "''"; do
     check "no name ($args): usage line" "$(cond cmp -s out want)"
     check "no name ($args): tb-vaze not started" "$(cond [ ! -e calls ])"
 done
+status=0
+PATH="$work/bin" "$link" nothere >out 2>&1 || status=$?
+check "missing file: status 2, tb-vaze not started" "$(cond [ $status -eq 2 -a ! -e calls ])"
+check "missing file: said" "$(cond [ "$(cat out)" = "hostlink: nothere: No such file or directory" ])"
 
 # The real chain: hostlink, tb-vaze in link mode on demoplot.tbx, its option
 # block taken, the file converted and handed to a fake tb-plot.

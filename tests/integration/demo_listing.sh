@@ -25,6 +25,12 @@ awk '{ print $1 }' listing.txt | LC_ALL=C sort >listed.txt
 (cd out && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >written.txt
 check "the listing names every file written, each once" "$(cond cmp -s listed.txt written.txt)"
 check "every listed file has a description" "$(cond [ -z "$(awk 'NF < 2' listing.txt)" ])"
+check "the descriptions start in one column, past the longest name" \
+    "$(cond [ "$(awk 'match($0, /^  [^ ]+ +/) { print RLENGTH }' listing.txt | sort -u | wc -l)" -eq 1 ])"
+mkdir bare
+cp "$dist/demoplot.tbx" bare/
+(cd bare && PATH="$dist:$PATH" TB_SCREEN=png TB_SCREEN_HELP=off "$dist/hostlink" demoplot </dev/null >/dev/null 2>&1)
+check "the screen pictures are drawn without the help lines" "$(cond cmp -s bare/screen-001.png out/link/screen-001.png)"
 
 for target in "$dist" "$dist/.."; do
     status=0

@@ -50,7 +50,8 @@ status=0
 hostlink demoplot </dev/null >out.txt 2>&1 || status=$?
 check "plotter 1: hostlink exits 0" "$(cond [ $status -eq 0 ])"
 check "plotter 1: only tb-plot's outcome printed" \
-    "$(cond [ "$(head -n 1 out.txt)" = "tb-plot: plotter table tb-plot.cfg" -a "$(wc -l <out.txt)" -eq 2 ])"
+    "$(cond [ "$(head -n 1 out.txt)" = "tb-plot: plotter table tb-plot.cfg" -a "$(grep -vc '^tb-plot: page [12]: pen down ' out.txt)" -eq 2 ])"
+check "plotter 1: the figures of both pages" "$(cond [ "$(grep -c '^tb-plot: page [12]: pen down [0-9.]* m, pen up [0-9.]* m, [0-9]* pen changes, [0-9,]* segments$' out.txt)" -eq 2 ])"
 check "plotter 1: the outcome names hpgl01.out" "$(cond grep -q '^tb-plot: wrote hpgl01.out (2 pages, [0-9,]* bytes)$' out.txt)"
 check "plotter 1: spool header names the HP-GL plotter on file" \
     "$(cond [ "$(header demoplot.dad)" = "1000 23 1 2 5 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" ])"

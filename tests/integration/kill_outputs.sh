@@ -1,16 +1,18 @@
 #!/bin/sh
 # Programs killed (SIGKILL) at random moments while they write: tb-rude
-# storing TB-PLOT.CFG, and a batch conversion that converts a host file,
-# writes the spool header and plots into hpgl01.out. Every file is found
-# either as it was or as a complete run leaves it, and no temporary file is
-# ever left behind.
+# storing TB-PLOT.CFG, a batch conversion that converts a host file, writes
+# the spool header and plots into hpgl01.out, link mode blanking an option
+# block of 300,000 lines, aps2bin, and tb-setup installing. Every file is
+# found either as it was or as a complete run leaves it, and no temporary
+# file is left behind after the next run. KILLS sets the kills of each
+# (default 50).
 set -eu
 dist=${TB_DIST:?}
 name=kill-outputs
 . "${TB_SOURCE:?}/tests/support/checks.sh"
 PATH="$dist:$PATH"
 export PATH
-kills=50
+kills=${KILLS:-50}
 
 # A random time of 0 to $1 milliseconds, in seconds for sleep (chosen
 # before the program starts: the runs take a few milliseconds only).
@@ -98,5 +100,101 @@ check "batch: the next run leaves no file beside its outputs" "$(cond [ -z "$(ot
 echo "batch: killed before the plot was in place $((kills - new)) times, after it $new times"
 check "batch conversion killed $kills times: demoplot.dad and hpgl01.out old or new every time" \
     "$(cond [ $torn -eq 0 ])"
+
+cd ..
+
+# Link mode: the option block (300,000 lines) is blanked in a replacement
+# of the host file, never line by line in place.
+mkdir link && cd link
+printf '1\n2 5 0\n' >tb-plot.cfg
+cp "$dist/tb-hpgl.exa" tb-hpgl.cfg
+{ printf 'DEV 0 SLAVE 1 0\n'; yes 'PAG 1' | head -n 300000; printf 'END\nGLO 0 200 100\nLI  10 10 110 10\nEN\n'; } >old.tbx
+cp old.tbx job.tbx
+tb-vaze tbxlink job.tbx </dev/null >/dev/null 2>&1
+mv job.tbx new.tbx
+keep="-e tb-plot.cfg -e tb-hpgl.cfg -e old.tbx -e new.tbx -e job.tbx -e job.dad -e hpgl01.out"
+torn=0 new=0 i=0
+while [ $i -lt $kills ]; do
+    cp old.tbx job.tbx
+    delay=$(random_pause 60)
+    tb-vaze tbxlink job.tbx </dev/null >/dev/null 2>&1 &
+    pid=$!
+    sleep "$delay"
+    kill -9 $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    if cmp -s job.tbx new.tbx; then new=$((new + 1)); elif ! cmp -s job.tbx old.tbx; then torn=$((torn + 1)); fi
+    i=$((i + 1))
+done
+sleep 2
+cp old.tbx job.tbx
+tb-vaze tbxlink job.tbx </dev/null >/dev/null 2>&1
+echo "link mode: killed before the block was blanked $((kills - new - torn)) times, after it $new times"
+check "link mode killed $kills times: the host file old or new every time" "$(cond [ $torn -eq 0 ])"
+# shellcheck disable=SC2086
+check "link mode: the next run leaves no file beside its outputs" "$(cond [ -z "$(others $keep)" ])"
+cd ..
+
+# aps2bin replacing an earlier DAD file.
+mkdir aps && cd aps
+{ echo "1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"; i=0
+  while [ $i -lt 3000 ]; do echo "1 4 0 $i 2000 $i"; i=$((i + 1)); done; echo "29 1 1"; } >job.txt
+dadtool asm job.txt new.dad
+cp new.dad job.dad
+bin2aps job >/dev/null
+printf '1000 23 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n29 1 1\n' >old.txt
+dadtool asm old.txt old.dad
+torn=0 new=0 i=0
+while [ $i -lt $kills ]; do
+    cp old.dad job.dad
+    delay=$(random_pause 10)
+    aps2bin job >/dev/null 2>&1 &
+    pid=$!
+    sleep "$delay"
+    kill -9 $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    if cmp -s job.dad new.dad; then new=$((new + 1)); elif ! cmp -s job.dad old.dad; then torn=$((torn + 1)); fi
+    i=$((i + 1))
+done
+sleep 2
+cp old.dad job.dad
+aps2bin job >/dev/null 2>&1
+echo "aps2bin: killed before its output was in place $((kills - new - torn)) times, after it $new times"
+check "aps2bin killed $kills times: job.dad old or new every time" "$(cond [ $torn -eq 0 ])"
+check "aps2bin: the next run leaves no file beside its output" \
+    "$(cond [ -z "$(others -e job.txt -e job.aps -e job.dad -e old.txt -e old.dad -e new.dad)" ])"
+cd ..
+
+# tb-setup: every file in the target complete or absent, no temporary file.
+mkdir setup && cd setup
+printf 'c P y y n n n\n' >answers
+TB_DIST=$dist TB_DRIVE_C=$PWD
+export TB_DIST TB_DRIVE_C
+"$dist/tb-setup" <answers >/dev/null 2>&1
+complete=$(ls P | wc -l)
+torn=0 partial=0 i=0
+while [ $i -lt $kills ]; do
+    rm -rf P
+    delay=$(random_pause 30)
+    "$dist/tb-setup" <answers >/dev/null 2>&1 &
+    pid=$!
+    sleep "$delay"
+    kill -9 $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    if [ -d P ]; then
+        for f in P/* P/.[!.]*; do
+            [ -e "$f" ] || continue
+            case ${f#P/} in .*.new-??????) continue ;; esac
+            cmp -s "$f" "$dist/${f#P/}" || torn=$((torn + 1))
+        done
+        [ "$(ls P | wc -l)" -lt "$complete" ] && partial=$((partial + 1))
+    fi
+    i=$((i + 1))
+done
+sleep 2
+"$dist/tb-setup" <answers >/dev/null 2>&1
+echo "tb-setup: killed in the middle of the copies $partial times"
+check "tb-setup killed $kills times: every file installed whole or not at all" "$(cond [ $torn -eq 0 ])"
+check "tb-setup: the next run leaves no temporary file" "$(cond [ -z "$(ls -A P | grep '^\.' || true)" ])"
+cd ..
 
 [ $fails -eq 0 ]

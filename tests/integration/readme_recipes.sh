@@ -2,8 +2,10 @@
 # README's recipes as a new user pastes them: every fenced block marked
 # "sh run" runs with bash -e from the root of a fresh copy of the checkout
 # (the files git knows, without build trees), whose build/ is the build
-# under test, so that nothing is rebuilt. A clean environment: only HOME
-# (a scratch one), PATH=/usr/bin:/bin, TERM and TMPDIR.
+# under test, so that nothing is rebuilt; each on its own, then all in order
+# in one shell, which must be left in its directory with its PATH. A clean
+# environment: only HOME (a scratch one), PATH=/usr/bin:/bin, TERM and
+# TMPDIR, which every block leaves empty.
 set -eu
 dist=${TB_DIST:?}
 name=readme-recipes
@@ -29,19 +31,44 @@ awk -v dir="$work" '
 count=$(ls "$work" | grep -c '^block-.*\.sh$' || true)
 check "README has recipes marked sh run" "$(cond [ "$count" -gt 0 ])"
 
+# clean COMMAND...: COMMAND in the checkout, in the clean environment.
+clean() {
+    (cd "$checkout" && env -i HOME="$work/home" PATH=/usr/bin:/bin TERM=dumb TMPDIR="$work/tmp" "$@")
+}
+# run SCRIPT LOG: SCRIPT with bash -e.
+run() { clean bash -e "$1" </dev/null >"$2" 2>&1; }
 i=1
 while [ "$i" -le "$count" ]; do
     block=$work/block-$i.sh
     status=0
-    (cd "$checkout" && env -i HOME="$work/home" PATH=/usr/bin:/bin TERM=dumb TMPDIR="$work/tmp" \
-        bash -e "$block" </dev/null >"$work/log-$i.txt" 2>&1) || status=$?
-    check "recipe $i ($(head -n 1 "$block" | cut -c1-50)...) runs" "$(cond [ $status -eq 0 ])"
+    run "$block" "$work/log-$i.txt" || status=$?
+    what="recipe $i ($(sed -n 2p "$block" | sed 's/^ *//; s/  */ /g' | cut -c1-40)...)"
+    check "$what runs" "$(cond [ $status -eq 0 ])"
     if [ $status -ne 0 ]; then
         echo "---- recipe $i:"; cat "$block"
         echo "---- its output (status $status):"; cat "$work/log-$i.txt"
     fi
+    check "$what leaves nothing in TMPDIR" "$(cond [ -z "$(ls -A "$work/tmp")" ])"
+    rm -rf "$work/tmp" && mkdir "$work/tmp"
     i=$((i + 1))
 done
+
+# All of them pasted in order into one shell: the shell reads them from its
+# standard input, as from a terminal without bracketed paste, so a program
+# that reads keys there must not take the blocks after its own.
+all=$work/all.sh
+i=1
+while [ "$i" -le "$count" ]; do cat "$work/block-$i.sh" >>"$all"; i=$((i + 1)); done
+cat >>"$all" <<'SH'
+echo "left in $PWD with PATH=$PATH"
+SH
+status=0
+clean bash -e -s <"$all" >"$work/log-all.txt" 2>&1 || status=$?
+check "all recipes in one shell run" "$(cond [ $status -eq 0 ])"
+check "the shell keeps its directory and PATH" \
+    "$(cond [ "$(tail -n 1 "$work/log-all.txt")" = "left in $checkout with PATH=/usr/bin:/bin" ])"
+check "all recipes in one shell leave nothing in TMPDIR" "$(cond [ -z "$(ls -A "$work/tmp")" ])"
+[ $status -eq 0 ] || tail -n 30 "$work/log-all.txt"
 
 # The recipes work on copies in scratch directories.
 sums "$checkout" >"$work/checkout.after"

@@ -6,9 +6,12 @@ dist=${TB_DIST:?}
 name=tb-plot-cli
 . "${TB_SOURCE:?}/tests/support/checks.sh"
 
-# No argument and no tb-vaze anywhere: the scheduling message, status 1.
+# No argument and no tb-vaze anywhere (not on PATH, not beside a copy of
+# tb-plot that lies alone): the scheduling message, status 1.
+mkdir lone
+cp "$dist/tb-plot" lone/
 status=0
-PATH=/usr/bin:/bin "$dist/tb-plot" </dev/null >out.txt || status=$?
+PATH=/usr/bin:/bin lone/tb-plot </dev/null >out.txt || status=$?
 check "no argument without tb-vaze exits 1" "$(cond [ $status -eq 1 ])"
 printf 'Error scheduling command decoding module\nTB-VAZE.EXE. Program aborted.\nPress any key to continue...\n\n' >want.txt
 check "no argument without tb-vaze prints the message" "$(cond cmp -s out.txt want.txt)"
@@ -18,16 +21,42 @@ printf '#!/bin/sh\necho "$@" >vaze.args\n' >tb-vaze
 chmod +x tb-vaze
 PATH=/usr/bin:/bin "$dist/tb-plot" </dev/null
 check "no argument starts tb-vaze start" "$(cond [ "$(cat vaze.args)" = start ])"
+: >job.tbx
 PATH=/usr/bin:/bin "$dist/tb-plot" job </dev/null
 check "missing job.dad hands over the name" "$(cond [ "$(cat vaze.args)" = "file job" ])"
+: >job.txt
 PATH=/usr/bin:/bin "$dist/tb-plot" job.txt Restart </dev/null
 check "other extension hands over all arguments" "$(cond [ "$(cat vaze.args)" = "file job.txt Restart" ])"
-rm -f vaze.args
+rm -f vaze.args job.tbx
+
+# A name that is nowhere (neither NAME.dad nor NAME.tbx, nor the file with
+# another extension) is not handed on.
+for args in "nothere" "nothere.tbx" "nothere.txt restart"; do
+    status=0
+    PATH=/usr/bin:/bin "$dist/tb-plot" $args </dev/null >out.txt 2>err.txt || status=$?
+    file=${args%% *}
+    check "missing $args: status 2, tb-vaze not started" "$(cond [ $status -eq 2 -a ! -e vaze.args ])"
+    check "missing $args: said" "$(cond [ "$(cat err.txt)" = "tb-plot: $file: No such file or directory" ])"
+done
 
 status=0
-"$dist/tb-plot" gone.dad </dev/null >out.txt || status=$?
+"$dist/tb-plot" gone.dad </dev/null >out.txt 2>err.txt || status=$?
 check "missing .dad exits 2" "$(cond [ $status -eq 2 ])"
 check "missing .dad names the file" "$(cond grep -q '^Failed to open input file gone.dad$' out.txt)"
+check "missing .dad said on stderr" "$(cond grep -q '^tb-plot: gone.dad: No such file or directory$' err.txt)"
+
+# Started by its full path with tb-vaze neither here nor on PATH, tb-plot
+# finds the tb-vaze beside itself; a file whose name starts with '-' is
+# handed on after "--".
+mkdir side here
+cp "$dist/tb-plot" side/
+printf '#!/bin/sh\necho "$@" >"%s/vaze.args"\n' "$work" >side/tb-vaze
+chmod +x side/tb-vaze
+(cd here && PATH=/usr/bin:/bin "$work/side/tb-plot" </dev/null)
+check "tb-vaze beside tb-plot is started" "$(cond [ "$(cat vaze.args)" = start ])"
+(cd here && : >-x.tbx && PATH=/usr/bin:/bin "$work/side/tb-plot" -- -x.tbx </dev/null)
+check "a name like an option is handed on" "$(cond [ "$(cat vaze.args)" = "file -x.tbx" ])"
+rm -rf vaze.args side here
 
 # One HP-GL plotter writing hpgl01.out, a minimal library, a two-page plot.
 printf '1\n2 5 0\n' >tb-plot.cfg

@@ -4,7 +4,8 @@
 # and no temporary file left. The file system is a small tmpfs in a private
 # mount namespace where one can be made; elsewhere files are limited in size
 # (RLIMIT_FSIZE, the signal ignored so that writes fail). Outputs that are
-# devices (/dev/full) are written into and their errors reported.
+# devices (copies of the null and full devices) are written into and their
+# errors reported.
 set -eu
 dist=${TB_DIST:?}
 name=write-failures
@@ -13,15 +14,9 @@ name=write-failures
 # Inputs made on a file system with room.
 printf '1\n2 5 0\n' >tb-plot.hp
 printf '1\n3 5 1\n' >tb-plot.cc
+printf '1\n5 5 0\n' >tb-plot.ras
 printf 'P1-P2 0 0 10000 7000\nEND\n' >tb-hpgl.cfg
-{
-    echo "1000 23 1 0 0 0 1 0 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"
-    echo "17 1 1"
-    echo "21 2 2000 2000"
-    i=0
-    while [ $i -lt 200 ]; do echo "1 4 0 $i 2000 $i"; i=$((i + 10)); done
-    echo "29 1 1"
-} >job.txt
+line_plot 20 >job.txt
 "$dist/dadtool" asm job.txt job.dad
 "$dist/bin2aps" job >/dev/null
 cp "$dist/demoplot.tbx" .
@@ -38,15 +33,26 @@ elif unshare --mount --map-root-user true 2>/dev/null; then
 else
     namespace=
 fi
+# Devices named as outputs are copies made with mknod on a tmpfs of the
+# namespace's own (never the machine's nodes, which a fault could replace);
+# where nodes cannot be made (no privilege) those cases are skipped.
+devs=$work/devs
+mkdir "$devs"
 if [ -n "$namespace" ]; then
     echo "full file system: a 256 KB tmpfs in a private mount namespace"
-    export dist inputs full
+    export dist inputs full devs
     $namespace sh -c '
         mount -t tmpfs -o size=256k tmpfs "$full" || exit 3
         name=write-failures-ns
         . "$TB_SOURCE/tests/support/checks.sh"
         . "$TB_SOURCE/tests/support/full_disk_cases.sh"
         cases
+        if mount -t tmpfs -o size=64k tmpfs "$devs" && mknod "$devs/null" c 1 3 && mknod "$devs/full" c 1 7 &&
+            echo x >"$devs/null"; then
+            device_cases
+        else
+            echo "device nodes cannot be made here: the device cases are skipped"
+        fi
         [ $fails -eq 0 ]' || fails=$((fails + 1))
 else
     echo "full file system: files limited to 0 bytes (RLIMIT_FSIZE)"
@@ -54,48 +60,31 @@ else
     limited=yes
     . "$TB_SOURCE/tests/support/full_disk_cases.sh"
     cases
+    echo "no mount namespace: the device cases are skipped"
 fi
 
-# Devices named as outputs are written into, never replaced, and their
-# errors end the run.
-cp tb-plot.hp tb-plot.cfg
-ln -s /dev/full hpgl01.out
-status=0
-"$dist/tb-plot" job.dad </dev/null >out.txt 2>&1 || status=$?
-check "/dev/full as hpgl01.out: status 2" "$(cond [ $status -eq 2 ])"
-check "/dev/full as hpgl01.out: named with the reason" \
-    "$(cond grep -q 'tb-plot: cannot write hpgl01.out: No space left on device' out.txt)"
-check "/dev/full as hpgl01.out: still a link to the device" "$(cond [ -L hpgl01.out -a -c /dev/full ])"
-rm hpgl01.out
-ln -s /dev/null hpgl01.out
-status=0
-"$dist/tb-plot" job.dad </dev/null >out.txt 2>&1 || status=$?
-check "/dev/null as hpgl01.out: status 0" "$(cond [ $status -eq 0 ])"
-check "/dev/null as hpgl01.out: still a link" "$(cond [ -L hpgl01.out ])"
-rm hpgl01.out
-ln -s /dev/null null.dad
-status=0
-"$dist/zavi2dad" demoplot.tbx null.dad </dev/null >out.txt 2>&1 || status=$?
-check "/dev/null as zavi2dad's output: status 0" "$(cond [ $status -eq 0 ])"
-check "/dev/null as zavi2dad's output: still a link to the device" "$(cond [ -L null.dad -a -c /dev/null ])"
-status=0
-"$dist/dadtool" asm job.txt /dev/full </dev/null >out.txt 2>&1 || status=$?
-check "dadtool asm into /dev/full: failure status" "$(cond [ $status -ne 0 ])"
-check "dadtool asm into /dev/full: named with the reason" "$(cond grep -q '/dev/full: No space left on device' out.txt)"
+# A FIFO as an output is written into, never replaced, also when its reader
+# comes only later; a FIFO where a DAD file is to be read back is refused
+# before anything is deleted.
+cd "$inputs"
 rm -f job.aps
-ln -s /dev/full job.aps
-status=0
-"$dist/bin2aps" job </dev/null >out.txt 2>&1 || status=$?
-check "/dev/full as job.aps: failure status" "$(cond [ $status -ne 0 ])"
-check "/dev/full as job.aps: still a link" "$(cond [ -L job.aps ])"
-rm job.aps
 mkfifo job.aps
-cat job.aps >fifo.out &
+{ sleep 0.2; cat job.aps >fifo.out; } &
 reader=$!
 status=0
-"$dist/bin2aps" job </dev/null >out.txt 2>&1 || status=$?
+timeout 10 "$dist/bin2aps" job </dev/null >out.txt 2>&1 || status=$?
 wait $reader
 check "FIFO as job.aps: status 0" "$(cond [ $status -eq 0 ])"
-check "FIFO as job.aps: the text went through it" "$(cond [ -p job.aps -a -s fifo.out ])"
+check "FIFO as job.aps: the text went through it to a reader that came later" "$(cond [ -p job.aps -a -s fifo.out ])"
+rm job.aps
+mkdir aps
+"$dist/bin2aps" job >/dev/null
+mv job.aps aps/
+mkfifo aps/job.dad
+status=0
+timeout 10 "$dist/tb-plot" aps/job.aps </dev/null >out.txt 2>&1 || status=$?
+check "FIFO as the DAD file of tb-plot job.aps: status 2" "$(cond [ $status -eq 2 ])"
+check "FIFO as the DAD file of tb-plot job.aps: named" "$(cond grep -q 'aps/job.dad is not a regular file' out.txt)"
+check "FIFO as the DAD file of tb-plot job.aps: the APS file kept" "$(cond [ -s aps/job.aps -a -p aps/job.dad ])"
 
 [ $fails -eq 0 ]

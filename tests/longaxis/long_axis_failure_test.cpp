@@ -8,6 +8,7 @@
 
 #include "common/exit_request.hpp"
 #include "long_axis_fixture.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -22,7 +23,7 @@ using test::ScopedEnv;
 using test::ScratchDir;
 using test::SimPlotter;
 using test::StreamPlotter;
-using test::work_file_exists;
+using test::open_work_files;
 using test::write_file;
 
 namespace fs = std::filesystem;
@@ -81,37 +82,29 @@ TEST_F(LongAxisFailureTest, ConfigurationErrorsEndThePlotAndLeaveNoWorkFile) {
 }
 
 TEST_F(LongAxisFailureTest, AWorkFileThatCannotBeCreatedEndsThePlot) {
-    const std::string box = "Failed to open long axis work file.\nPlot aborted.\n";
+    // The plotter on lpt1 writes into this directory; the work file cannot
+    // be made where the plot runs.
+    write_file("tb-hpgl.cfg", kFrame1000);
+    write_file("plotter", "");
+    ScopedEnv lpt("TB_LPT1", (dir.path() / "plotter").string());
+    ScopedEnv p("PATH", dir.path().string());
+    const fs::path here = fs::current_path();
+    fs::current_path("/proc");
+    DriverHarness h(0, "k");
     {
-        SCOPED_TRACE("first work file, at open");
-        fs::create_directories("longaxis.w01/kept");
-        StreamPlotter p(kFrame1000, 0, "k");
-        EXPECT_EQ(status_of([&] { p.d.open_device(); }), 2);
-        EXPECT_EQ(p.h.console.output(), box);
-        EXPECT_EQ(p.h.console.keys_taken(), 0u);
-        EXPECT_TRUE(fs::exists("longaxis.w01/kept"));
-        fs::remove_all("longaxis.w01");
+        HpglDriver d(h.ctx());
+        EXPECT_EQ(status_of([&] { d.open_device(); }), 2);
     }
-    {
-        SCOPED_TRACE("second work file, at the page end");
-        fs::create_directories("longaxis.w02/kept");
-        {
-            StreamPlotter p(kFrame1000, 0, "k");
-            p.d.open_device();
-            p.d.set_scaling();
-            draw_long(p.d);
-            EXPECT_EQ(status_of([&] { p.d.end_page(kEndPageLast); }), 2);
-            EXPECT_EQ(p.h.console.output(), box);
-            EXPECT_TRUE(work_file_exists(1));  // until the plot has unwound
-        }
-        EXPECT_FALSE(work_file_exists(1));
-        EXPECT_TRUE(fs::exists("longaxis.w02/kept"));
-    }
+    fs::current_path(here);
+    EXPECT_EQ(h.console.output(), "Failed to open long axis work file.\nPlot aborted.\n");
+    EXPECT_EQ(h.console.keys_taken(), 0u);
 }
 
 // A work file that cannot grow: the plot ends rather than losing frames.
 TEST_F(LongAxisFailureTest, AWorkFileThatCannotBeWrittenEndsThePlot) {
-    ScopedEnv lpt("TB_LPT1", "/dev/null");  // the plotter's bytes are not limited
+    const test::DeviceNode null("null", test::kNullMinor);
+    if (!null) GTEST_SKIP() << "device nodes cannot be made here";
+    ScopedEnv lpt("TB_LPT1", null.path());  // the plotter's bytes are not limited
     write_file("tb-hpgl.cfg", kFrame1000);
     DriverHarness h(0, "k");
     std::fflush(nullptr);
@@ -172,8 +165,9 @@ TEST_F(LongAxisFailureTest, APlotterThatStopsAnsweringLeavesNoWorkFile) {
         EXPECT_EQ(h.console.output(),
                   "\n\nPlotter Timed out on read operation\nCheck plotter is connected and online\n"
                   "then re-submit plot\n\nPress any key to continue....\n");
-        EXPECT_TRUE(work_file_exists(1));
+        EXPECT_EQ(open_work_files(), 1);
     }
+    EXPECT_EQ(open_work_files(), 0);
     EXPECT_TRUE(no_work_files());
     EXPECT_EQ(plotter.queries(), (std::vector<std::string>{"OH;", "OH;"}));
     const std::string want = kHpglPrefix +
@@ -212,32 +206,29 @@ TEST_F(LongAxisFailureTest, APlotterWithATinyFrameIsRefused) {
     EXPECT_TRUE(no_work_files());
 }
 
-// Links and other files under the work files' names are replaced, never
-// written through; a work file's name taken over by another file while the
-// plot runs is left to that file.
-TEST_F(LongAxisFailureTest, WorkFileNamesNeverWriteThroughToOtherFiles) {
+// Files and links under names a work file might have are never touched: the
+// work file is private and nameless.
+TEST_F(LongAxisFailureTest, WorkFilesNeverTouchOtherFiles) {
     write_file("precious", "keep me");
-    write_file("precious2", "keep me too");
     fs::create_symlink("precious", "longaxis.w01");
-    fs::create_hard_link("precious2", "longaxis.w02");
+    write_file("longaxis.work", "not ours");
     {
         StreamPlotter p(kFrame1000);
         p.d.open_device();
         p.d.set_scaling();
         draw_long(p.d);
         p.d.end_page(kEndPageMore);
-        // The next page's work file is replaced by a file of someone else's.
-        fs::remove("longaxis.w01");
-        write_file("longaxis.w01", "not ours");
+        draw_long(p.d);
+        p.d.end_page(kEndPageLast);
         p.d.close_device();
     }
     EXPECT_EQ(read_file("precious"), "keep me");
-    EXPECT_EQ(read_file("precious2"), "keep me too");
-    EXPECT_EQ(read_file("longaxis.w01"), "not ours");
-    EXPECT_FALSE(work_file_exists(2));
+    EXPECT_EQ(read_file("longaxis.w01"), "keep me");
+    EXPECT_EQ(read_file("longaxis.work"), "not ours");
+    EXPECT_EQ(open_work_files(), 0);
     const test::HpglReading r = test::read_hpgl(read_file("hpgl01.out"));
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.frames, 3);
+    EXPECT_EQ(r.frames, 6);
 }
 
 }  // namespace

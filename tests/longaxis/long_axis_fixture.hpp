@@ -22,13 +22,24 @@ namespace tb::test {
 
 constexpr int kFilePort = 5;
 
-inline bool work_file_exists(int n) {
-    std::error_code ec;
-    return std::filesystem::symlink_status(n == 1 ? "longaxis.w01" : "longaxis.w02", ec).type() !=
-           std::filesystem::file_type::not_found;
+// No file of the current directory has a name of long-axis work files.
+inline bool no_work_files() {
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string().rfind("longaxis", 0) == 0) return false;
+    return true;
 }
 
-inline bool no_work_files() { return !work_file_exists(1) && !work_file_exists(2); }
+// The long-axis work files this process holds open: private, so their
+// names are gone already.
+inline int open_work_files() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (target.find("/longaxis.work.") != std::string::npos && target.find("(deleted)") != std::string::npos) ++n;
+    }
+    return n;
+}
 
 inline LongAxisPlotter& long_axis_of(HpglDriver& d) {
     auto* p = dynamic_cast<LongAxisPlotter*>(d.long_axis());

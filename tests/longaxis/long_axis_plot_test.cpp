@@ -101,8 +101,16 @@ TEST_F(LongAxisPlotTest, UprightPlotOfFourFramesAndAPageThatFitsOne) {
         "11 1 3\n1 6 0 600 1750 0 3500 600\n29 1 0\n"
         "17 1 2\n21 2 500 300\n11 1 4\n1 4 0 0 500 300\n29 1 1\n";
     ASSERT_EQ(plot("1\n2 5 0\n", job), 0) << read_file("out.txt");
-    EXPECT_EQ(read_file("out.txt"), "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (2 pages, " +
-                                        std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
+    const std::string outcome = read_file("out.txt");
+    EXPECT_EQ(outcome.substr(0, outcome.find("tb-plot: page 1")),
+              "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (2 pages, " +
+                  std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
+    // The figures of the lines as drawn on the roll, before they are cut into
+    // frames: 355 + 740 + 370 mm of pen-down lines on page 1, 58 mm on page 2.
+    EXPECT_NE(outcome.find("tb-plot: page 1: pen down 1.47 m, pen up 0.50 m, 3 pen changes, 7 segments\n"
+                           "tb-plot: page 2: pen down 0.06 m, pen up "),
+              std::string::npos)
+        << outcome;
     EXPECT_TRUE(no_work_files());
 
     const std::string out = read_file("hpgl01.out");
@@ -142,6 +150,56 @@ TEST_F(LongAxisPlotTest, UprightPlotOfFourFramesAndAPageThatFitsOne) {
     }
 }
 
+// Twenty plots at once in one directory, each to a plotter of its own: the
+// work files never meet, every plot draws the same, nothing is left.
+TEST_F(LongAxisPlotTest, ParallelPlotsInOneDirectory) {
+    write_file("tb-hpgl.cfg", "PENS 8\nPAGE STREAM\nP1-P2 0 0 4000 4000\nEND\n");
+    write_file("tb-plot.cfg", "1\n2 0 0\n");
+    write_file("job.txt",
+               "1000 23 1 0 0 0 1 100 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+               "17 1 1\n21 2 6000 600\n11 1 1\n1 6 0 0 6000 600 0 600\n11 1 2\n7 4 100 100 5900 500\n29 1 1\n");
+    const std::string dist = TB_DIST_DIR;
+    ASSERT_EQ(run(dist + "/dadtool asm job.txt job.dad"), 0);
+    ASSERT_EQ(run("for i in $(seq 1 20); do : >out$i; (TB_LPT1=$PWD/out$i " + dist +
+                  "/tb-plot job </dev/null >log$i 2>&1; echo $? >rc$i) & done; wait"),
+              0);
+    const std::string first = read_file("out1");
+    EXPECT_EQ(test::read_hpgl(first).frames, 5);  // frame advances: six frames
+    for (int i = 1; i <= 20; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(read_file("rc" + n), "0\n") << read_file("log" + n);
+        EXPECT_TRUE(read_file("out" + n) == first) << "plot " << n << " differs";
+    }
+    EXPECT_TRUE(no_work_files());
+}
+
+// A plot killed while it sends leaves nothing of its work file: the file
+// has no name from the moment it is made. The plotter is a FIFO held open
+// by a reader that never reads, so the plot stops in the middle.
+TEST_F(LongAxisPlotTest, AKilledPlotLeavesNoWorkFile) {
+    write_file("tb-hpgl.cfg", "PENS 8\nPAGE STREAM\nP1-P2 0 0 4000 4000\nEND\n");
+    write_file("tb-plot.cfg", "1\n2 0 0\n");
+    std::string job = "1000 23 1 0 0 0 1 100 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n17 1 1\n21 2 30000 600\n11 1 1\n";
+    for (int i = 0; i < 3000; ++i)
+        job += "1 4 " + std::to_string(i * 10) + " 0 " + std::to_string(30000 - i * 10) + " 600\n";
+    write_file("job.txt", job + "29 1 1\n");
+    const std::string dist = TB_DIST_DIR;
+    ASSERT_EQ(run(dist + "/dadtool asm job.txt job.dad"), 0);
+    ASSERT_EQ(run("mkfifo plotter"), 0);
+    // This shell is the reader: it opens the FIFO and never reads, so
+    // tb-plot fills it and waits.
+    const std::string script =
+        "TB_LPT1=$PWD/plotter " + dist + "/tb-plot job </dev/null >out.txt 2>&1 & plot=$!; "
+        "exec 3<plotter; "
+        "for i in $(seq 1 100); do "
+        "  ls -l /proc/$plot/fd 2>/dev/null | grep -q 'longaxis.work.*(deleted)' && break; sleep 0.05; done; "
+        "ls -l /proc/$plot/fd 2>/dev/null | grep -q 'longaxis.work.*(deleted)'; held=$?; "
+        "kill -9 $plot; wait $plot 2>/dev/null; exec 3<&-; exit $held";
+    write_file("kill.sh", script + "\n");
+    EXPECT_EQ(run("sh kill.sh"), 0) << "the plot never held its work file: " << read_file("out.txt");
+    EXPECT_TRUE(no_work_files());
+}
+
 // The shipped longaxis.cfg, named in the plotter table and found along
 // PATH, with the plot turned: a drawing 3 m long on frames of 1189 mm.
 TEST_F(LongAxisPlotTest, TurnedPlotWithTheShippedConfiguration) {
@@ -156,8 +214,10 @@ TEST_F(LongAxisPlotTest, TurnedPlotWithTheShippedConfiguration) {
         "1000 23 1 0 0 0 1 100 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
         "17 1 1\n21 2 800 30000\n11 1 1\n1 4 0 0 800 30000\n11 1 2\n7 4 50 50 750 29950\n29 1 1\n";
     ASSERT_EQ(plot("1\n2 5 105 longaxis.cfg\n", job), 0) << read_file("out.txt");
-    EXPECT_EQ(read_file("out.txt"), "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (1 page, " +
-                                        std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
+    const std::string outcome = read_file("out.txt");
+    EXPECT_EQ(outcome.substr(0, outcome.find("tb-plot: page 1")),
+              "tb-plot: plotter table tb-plot.cfg\ntb-plot: wrote hpgl01.out (1 page, " +
+                  std::to_string(std::filesystem::file_size("hpgl01.out")) + " bytes)\n");
     EXPECT_TRUE(no_work_files());
 
     const std::string out = read_file("hpgl01.out");

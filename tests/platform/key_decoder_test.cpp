@@ -172,6 +172,17 @@ TEST(KeyDecoder, ForeignBytesAndNoise) {
         split.feed(overlong.substr(cut));
         EXPECT_EQ(drain(split), (std::vector<Key>{{48, 'b'}})) << cut;
     }
+    // A terminal's answers to questions asked of it are no keys, whole or
+    // cut anywhere; ESC _ before anything but G is Escape as before.
+    const std::string answers = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c\x1b[4;600;800tb";
+    for (std::size_t cut = 0; cut <= answers.size(); ++cut) {
+        KeyDecoder split;
+        split.feed(answers.substr(0, cut));
+        split.feed(answers.substr(cut));
+        EXPECT_EQ(drain(split), (std::vector<Key>{{48, 'b'}})) << cut;
+    }
+    EXPECT_EQ(decode_keys("\x1b_x"), (std::vector<Key>{kEscKey, {12, '_'}, {45, 'x'}}));
+
     KeyDecoder d;
     d.feed("b\x1b");
     d.reset();

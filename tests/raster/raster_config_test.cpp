@@ -63,9 +63,13 @@ TEST(RasterConfig, RefusesFilesItCannotUse) {
         {kBase + "POST -1", "line 1: POST needs a count up to 99 and that many byte values 0 to 255"},
         {kBase + "PRINT 7", "line 1: PRINT needs a port number from 1 to 6"},
         {kBase + "SWAP 9", "line 1: SWAP needs a value from 0 to 8"},
-        {kBase + "SWAP 6", "STRIP must be a multiple of 6 with SWAP 6"},
-        {kBase + "STRIP 20000", "STRIP 20000 with BYTES 2 does not fit the strip buffer of 40000 bytes"},
-        {kBase + "BYTES 1", "NIBS 16 across needs more than BYTES 1"},
+        {kBase + "SWAP 6", "line 1: STRIP must be a multiple of 6 with SWAP 6"},
+        {kBase + "STRIP 20000", "line 1: STRIP 20000 with BYTES 2 does not fit the strip buffer of 40000 bytes"},
+        {kBase + "BYTES 1", "line 1: NIBS 16 across needs more than BYTES 1"},
+        // The line of the later of the two keywords that clash.
+        {"SIZE 16 12\nNIBS 18 16\nSTRIP 20000\nBYTES 2\n", "line 4: STRIP 20000 with BYTES 2 does not fit the strip buffer of 40000 bytes"},
+        {"SIZE 16 12\nNIBS 18 16\nBYTES 2\nSTRIP 20000\nEND\n", "line 4: STRIP 20000 with BYTES 2 does not fit the strip buffer of 40000 bytes"},
+        {"SIZE 16 12 NIBS 18 16\nSTRIP 8\n\nSWAP 6\nBYTES 2", "line 4: STRIP must be a multiple of 6 with SWAP 6"},
         {kBase + "\nROLL\n\nSIZE 1e6 10", "line 4: SIZE needs two sizes in mm above 0 and up to 100000"},
         {kBase + "\nSTRIP 40001", "line 2: STRIP needs a number of lines from 1 to 40000"},
     };

@@ -15,6 +15,7 @@
 #include "devices/device_test_support.hpp"
 #include "devices/raster/strip_buffer.hpp"
 #include "raster/raster_test_support.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -77,6 +78,7 @@ std::set<std::string> listing() {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
     names.erase("tb-prpl.cfg");
+    names.erase("device");  // a test's device node
     return names;
 }
 
@@ -463,7 +465,7 @@ TEST_F(RasterTest, ConfigurationFailuresEndThePlotWithoutLeavingFiles) {
         {"", "Failed to open configuration file bad.cfg\n"},
         {"SIZE 16 16 NIBS 18 16 STRIP 8\n", "Error in configuration file bad.cfg\nNo BYTES given\nPlot aborted\n"},
         {kSmall + "SWAP 3\n",
-         "Error in configuration file bad.cfg\nSTRIP must be a multiple of 3 with SWAP 3\nPlot aborted\n"},
+         "Error in configuration file bad.cfg\nline 2: STRIP must be a multiple of 3 with SWAP 3\nPlot aborted\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -494,7 +496,9 @@ TEST_F(RasterTest, OutputErrorsShowThePlainBox) {
         EXPECT_EQ(r.h.console.output(), "Failed to open output data file\nPlot aborted\n");
         fs::remove("raster.out");
     }
-    ScopedEnv lpt("TB_LPT1", "/dev/full");
+    const test::DeviceNode full("device", test::kFullMinor);
+    if (!full) GTEST_SKIP() << "device nodes cannot be made here";
+    ScopedEnv lpt("TB_LPT1", full.path());
     // With a start sequence the first write is the start; without, a line.
     for (const std::string& cfg : {kSmall, std::string("SIZE 16 16 NIBS 18 16 STRIP 8 BYTES 2\n")}) {
         SCOPED_TRACE(cfg);
@@ -524,7 +528,9 @@ TEST_F(RasterTest, WorkFilesThatCannotBeCreatedEndThePlot) {
 }
 
 TEST_F(RasterTest, FullDiskWhileRecordingEndsThePlot) {
-    ScopedEnv lpt("TB_LPT1", "/dev/null");
+    const test::DeviceNode null("device", test::kNullMinor);
+    if (!null) GTEST_SKIP() << "device nodes cannot be made here";
+    ScopedEnv lpt("TB_LPT1", null.path());
     Rig r(kLpt1);
     RasterDriver& d = r.open(kSmall);
     d.select_pen(1);

@@ -13,6 +13,7 @@
 #include "devices/device_test_support.hpp"
 #include "platform/video/png_file.hpp"
 #include "raster/raster_test_support.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -159,10 +160,12 @@ TEST_F(RasterPlot, FailuresEndWithStatusTwoAndLeaveNoWorkFiles) {
         SCOPED_TRACE("printer that takes nothing");
         fs::copy_file(kDist + "/tb-prpl.cfg", "tb-prpl.cfg", fs::copy_options::overwrite_existing);
         write_file("tb-plot.cfg", "1\n5 0 0 tb-prpl.cfg\n");
-        EXPECT_EQ(plot("TB_LPT1=/dev/full"), 2);
+        const test::DeviceNode full((fs::current_path() / "full").string(), test::kFullMinor);
+        if (!full) GTEST_SKIP() << "device nodes cannot be made here";
+        EXPECT_EQ(plot("TB_LPT1=" + full.path()), 2);
         // The box, and on standard error the device and the reason.
         EXPECT_EQ(read_file("out.txt"),
-                  "tb-plot: cannot write /dev/full: No space left on device\n"
+                  "tb-plot: cannot write " + full.path() + ": No space left on device\n"
                   "Error writing to output device\nPlot aborted\nCheck device is online and has paper\n"
                   "loaded then replot\n");
     }

@@ -13,50 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include "font_test_support.hpp"
 #include "render/circle_table.hpp"
-#include "render/font_file.hpp"
 #include "render/symbol_file.hpp"
 
 namespace tb::render {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::glyph_strokes;
+using testing::glyph_words;
+using testing::read_font_file;
+using testing::Stroke;
 constexpr int16_t C = kStrokeCommand;
-
-FontSet read_font_file(const fs::path& p) {
-    FontSet fonts;
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << p;
-    if (!f) return fonts;
-    EXPECT_FALSE(read_fonts(f, fonts).has_value()) << p;
-    std::fclose(f);
-    return fonts;
-}
-
-// The words of a glyph up to and including its end command.
-std::vector<int16_t> glyph_words(const Font& f, int code) {
-    std::vector<int16_t> w;
-    for (size_t i = static_cast<size_t>(f.glyphs[static_cast<size_t>(code)].start); i + 1 < f.strokes.size(); i += 2) {
-        w.push_back(f.strokes[i]);
-        w.push_back(f.strokes[i + 1]);
-        if (f.strokes[i] == C && f.strokes[i + 1] == kGlyphEnd) break;
-    }
-    return w;
-}
-
-// The points of a glyph, strokes split at pen lifts.
-std::vector<std::vector<std::pair<int, int>>> glyph_strokes(const Font& f, int code) {
-    std::vector<std::vector<std::pair<int, int>>> s(1);
-    std::vector<int16_t> w = glyph_words(f, code);
-    for (size_t i = 0; i + 1 < w.size(); i += 2) {
-        if (w[i] != C)
-            s.back().emplace_back(w[i], w[i + 1]);
-        else if (!s.back().empty())
-            s.emplace_back();
-    }
-    if (s.back().empty()) s.pop_back();
-    return s;
-}
 
 // ---- the builder on a fixture ----------------------------------------------
 
@@ -72,7 +41,7 @@ protected:
 
     // A letters file for codes 32..126: the given records, every other code
     // an empty glyph of sides -5 and 5.
-    void letters(const std::vector<std::pair<int, std::string>>& records) {
+    void letters(const std::vector<std::pair<int, std::string>>& records, const std::string& name = "test") {
         std::string text;
         for (int c = 32; c <= 126; ++c) {
             std::string r = "12345  1MW";
@@ -80,11 +49,11 @@ protected:
                 if (code == c) r = rec;
             text += r + "\n";
         }
-        write("test.jhf", text);
+        write(name + ".jhf", text);
     }
 
-    int build(const std::string& rules) {
-        write("fonts.txt", "font 1 test - full 1 Test face\n");
+    int build(const std::string& rules, const std::string& fonts = "font 1 test - full 1 Test face\n") {
+        write("fonts.txt", fonts);
         write("rules.txt", rules);
         std::string cmd = std::string(TB_DIST_DIR) + "/fontbuild " + dir.string() + " " + (dir / "fonts.txt").string() +
                           " " + (dir / "out.fnt").string() + " " + (dir / "rules.txt").string() + " 2>" +
@@ -149,7 +118,6 @@ TEST_F(FontBuilderTest, MarksSitWhereTheirRuleSays) {
         s.erase(s.begin());  // the letter's own stroke
         return s;
     };
-    using Stroke = std::vector<std::pair<int, int>>;
     // Over capitals and small letters: two units above the letter's top.
     EXPECT_EQ(marks(0x90), (std::vector<Stroke>{{{gx(-1, -5, 5), gy(-14)}, {gx(2, -5, 5), gy(-17)}}}));
     EXPECT_EQ(marks(0x86), (std::vector<Stroke>{{{gx(0, -5, 5), gy(-7)}, {gx(1, -5, 5), gy(-8)},
@@ -157,6 +125,110 @@ TEST_F(FontBuilderTest, MarksSitWhereTheirRuleSays) {
     // The slash crosses the letter's box, 1.5 units beyond each corner.
     EXPECT_EQ(marks(0x9D), (std::vector<Stroke>{{{gx(-5.5, -5, 5), gy(10.5)}, {gx(5.5, -5, 5), gy(-13.5)}}}));
     EXPECT_EQ(f.glyphs[0x90].advance, f.glyphs['E'].advance);
+}
+
+// Glyph x of a point `units` Hershey units right of the left edge of a glyph
+// whose advance is `advance` units.
+int16_t ax(double units, double advance) { return static_cast<int16_t>(std::lround(units * kU - advance * kU / 2)); }
+
+void expect_strokes_near(const std::vector<Stroke>& got, const std::vector<Stroke>& want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].size(), want[i].size()) << what << " stroke " << i;
+        for (size_t k = 0; k < got[i].size(); ++k) {
+            EXPECT_NEAR(got[i][k].first, want[i][k].first, 1) << what << " stroke " << i << " point " << k;
+            EXPECT_NEAR(got[i][k].second, want[i][k].second, 1) << what << " stroke " << i << " point " << k;
+        }
+    }
+}
+
+TEST_F(FontBuilderTest, LettersJoinedIntoOneGlyph) {
+    // Sides M W (-5, 5) throughout. A: legs from the feet to the apex (0,
+    // -12), a crossbar at y 2; E: a stem at x -4 and three arms; a, e, !: a
+    // stem at x 0 over the small letters' height; f: a hooked stem that
+    // descends to y 15 with a crossbar on the small letters' top (-5); s: a
+    // z from x -2 to 2.
+    letters({{'A', "12345  9MWM[RF RRFW[ ROTUT"}, {'E', "12345 10MWN[NFVF RNPTP RN[V["},
+             {'a', "12345  3MWRMR["}, {'e', "12345  3MWRMR["}, {'!', "12345  3MWRMR["},
+             {'f', "12345  9MWWFUFSGRJRa ROMVM"}, {'s', "12345  5MWPMTMP[T["}, {'x', "12345  3MWRMR["},
+             {'o', "12345  8MWRMUMU[O[OMRMXT"}});
+    ASSERT_EQ(build("mark slash slash\n"
+                    "0x91 ligature a e\n"
+                    "0x92 ligature-stem A E\n"
+                    "0x13 pair ! !\n"
+                    "0xE1 sharp-s f s\n"
+                    "0x9B compose o slash\n"),
+              0)
+        << errors();
+    const Font f = read_font_file(dir / "out.fnt").at(0);
+    struct Row {
+        int code;
+        double advance;            // Hershey units
+        std::vector<Stroke> want;  // in units from the glyph's left edge, then mapped
+    };
+    auto at = [](double advance, std::vector<std::vector<std::pair<double, double>>> strokes) {
+        std::vector<Stroke> out;
+        for (const auto& s : strokes) {
+            Stroke t;
+            for (auto [x, y] : s) t.emplace_back(ax(x, advance), gy(y));
+            out.push_back(t);
+        }
+        return out;
+    };
+    const Row rows[] = {
+        // ae: the e's ink begins half a unit before the a's ends.
+        {0x91, 9.5, at(9.5, {{{5, -5}, {5, 9}}, {{4.5, -5}, {4.5, 9}}})},
+        // AE: the E's stem stands on the A's apex; the A keeps its left leg and
+        // the crossbar up to the stem, and loses its right leg.
+        {0x92, 14,
+         at(14, {{{0, 9}, {5, -12}},
+                 {{2, 2}, {5, 2}},
+                 {{5, 9}, {5, -12}, {13, -12}},
+                 {{5, -2}, {11, -2}},
+                 {{5, 9}, {13, 9}}})},
+        // A pair: the second's ink three units after the first's.
+        {0x13, 13, at(13, {{{5, -5}, {5, 9}}, {{8, -5}, {8, 9}}})},
+        // Sharp s: the f without its crossbar, cut at the baseline, and the s
+        // one unit after its stem.
+        {0xE1, 13,
+         at(13, {{{10, -12}, {8, -12}, {6, -11}, {5, -8}, {5, 9}}, {{6, -5}, {10, -5}, {6, 9}, {10, 9}}})},
+        // o slash: the slash crosses the bowl (-3..3, -5..9), not the exit
+        // stroke, 1.5 units beyond its corners.
+        {0x9B, 10,
+         at(10, {{{5, -5}, {8, -5}, {8, 9}, {2, 9}, {2, -5}, {5, -5}, {11, 2}}, {{0.5, 10.5}, {9.5, -6.5}}})},
+    };
+    for (const Row& r : rows) {
+        std::string what = "code " + std::to_string(r.code);
+        EXPECT_NEAR(f.glyphs[static_cast<size_t>(r.code)].advance, r.advance * kU, 1) << what;
+        expect_strokes_near(glyph_strokes(f, r.code), r.want, what);
+    }
+}
+
+TEST_F(FontBuilderTest, WeightsAndBorrowedCharacters) {
+    letters({{'E', "12345  3MWRFR["}, {'!', "12345  3MWRFR["}});
+    letters({{'!', "12345  3MWPFP["}}, "other");
+    const std::string rules = "mark acute over -1,0 2,-3\n0x90 compose E acute\n0xC4 box 1 1 0 0\n";
+    const Stroke acute = {{gx(-1, -5, 5), gy(-14)}, {gx(2, -5, 5), gy(-17)}};
+    auto moved = [](Stroke s, double dx, double dy) {
+        for (auto& [x, y] : s) x += static_cast<int>(std::lround(dx * kU)), y += static_cast<int>(std::lround(dy * kU));
+        return s;
+    };
+    // WEIGHT 2: the mark a second time, 0.6 units to the right.
+    ASSERT_EQ(build(rules, "font 1 test - full 2 Heavy\n"), 0) << errors();
+    Font f = read_font_file(dir / "out.fnt").at(0);
+    Stroke stem = glyph_strokes(f, 'E')[0];
+    expect_strokes_near(glyph_strokes(f, 0x90), {stem, acute, moved(acute, 0.6, 0)}, "weight 2");
+    // WEIGHT bold: every stroke a second time, 0.8 right and 0.4 up, but the
+    // box drawing stays on the cell's centre line; borrowed characters come
+    // from their own file.
+    ASSERT_EQ(build(rules, "font 1 test - full bold Bold\nborrow 1 other !\n"), 0) << errors();
+    f = read_font_file(dir / "out.fnt").at(0);
+    expect_strokes_near(glyph_strokes(f, 0x90), {stem, acute, moved(stem, 0.8, -0.4), moved(acute, 0.8, -0.4)},
+                        "bold");
+    expect_strokes_near(glyph_strokes(f, 'E'), {stem, moved(stem, 0.8, -0.4)}, "bold E");
+    EXPECT_EQ(glyph_strokes(f, 0xC4), (std::vector<Stroke>{{{-12000, 12000}, {12000, 12000}}}));
+    Stroke other = {{gx(-2, -5, 5), gy(-12)}, {gx(-2, -5, 5), gy(9)}};
+    expect_strokes_near(glyph_strokes(f, '!'), {other, moved(other, 0.8, -0.4)}, "borrowed");
 }
 
 TEST_F(FontBuilderTest, BadInputIsRefusedByName) {
@@ -171,6 +243,7 @@ TEST_F(FontBuilderTest, BadInputIsRefusedByName) {
         {nullptr, "0x80 compose E grave\n", "rules.txt:1: unknown mark 'grave'"},
         {nullptr, "0x80 box 0 3 1 1\n", "rules.txt:1: an arm is 0, 1 or 2"},
         {"12345  9MWRF\n", "", "glyph record cut short"},
+        {nullptr, "0x80 sharp-s f\n", "rules.txt:1: expected: sharp-s F S"},
     };
     for (const Case& c : cases) {
         if (c.jhf)
@@ -181,6 +254,10 @@ TEST_F(FontBuilderTest, BadInputIsRefusedByName) {
         EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
         EXPECT_FALSE(fs::exists(dir / "out.fnt")) << c.message;
     }
+    // A borrow line must name a font listed before it.
+    letters({});
+    EXPECT_EQ(build("", "font 1 test - full 1 Test\nborrow 2 test !\n"), 2);
+    EXPECT_NE(errors().find("fonts.txt:2: borrow names a font listed before it"), std::string::npos) << errors();
     // Missing Hershey files name the package that brings them.
     fs::remove(dir / "test.jhf");
     EXPECT_EQ(build(""), 2);

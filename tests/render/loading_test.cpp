@@ -56,15 +56,43 @@ TEST(FontLoading, MissingFileEndsTheRunWithStatusTwo) {
     EXPECT_EQ(f->lines, (std::vector<std::string>{"Failed to open font data file tb-plot.fnt\n"}));
     EXPECT_EQ(f->status, 2);
 
+    // The fonts are read when the first text is drawn: a plot without text
+    // never needs them.
     testing::FakeHost host;
     Renderer renderer(host);
+    renderer.load_fonts_and_symbols();
+    renderer.reset();
+    EXPECT_TRUE(host.failed_lines.empty());
     try {
-        renderer.load_fonts_and_symbols();
+        renderer.draw_text(0, 0, "A");
         FAIL() << "no ExitRequest";
     } catch (const ExitRequest& e) {
         EXPECT_EQ(e.status, 2);
     }
     EXPECT_EQ(host.failed_lines, f->lines);
+}
+
+// Read on first use, the fonts draw as if read at the start: the font the
+// plot chose before its first text included.
+TEST(FontLoading, FontsReadAtTheFirstTextDrawAsIfReadAtTheStart) {
+    auto draw = [](bool early) {
+        testing::FakeHost host;
+        Renderer renderer(host);
+        renderer.load_fonts_and_symbols();
+        if (early) renderer.need_fonts();
+        renderer.reset();
+        dad::Record font;
+        font.opcode = dad::kFont;
+        font.count = 1;
+        font.args[0] = 2;
+        renderer.record(font);
+        renderer.text_attributes(100, 80, 20, 0, 0, 0);
+        renderer.draw_text(0, 0, "Ab");
+        return host.device;
+    };
+    const auto late = draw(false), early = draw(true);
+    EXPECT_FALSE(late.empty());
+    EXPECT_TRUE(late == early);
 }
 
 TEST(FontLoading, DamagedFilesAreRefused) {

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The specimens of make demo: both pictures are written at the size their
-# plots ask for, and rasterpng refuses a page that is no whole number of
-# raster lines.
+# The specimens of make demo: the pictures are written at the size their
+# plots ask for, the fonts cut into pages no higher than 4000 dots that
+# hold every font between them, and rasterpng refuses a page that is no
+# whole number of raster lines.
 set -eu
 dist=${TB_DIST:?}
 name=specimens
@@ -14,9 +15,16 @@ status=0
 sh "$TB_SOURCE/scripts/specimens.sh" "$dist" out >log.txt 2>&1 || status=$?
 check "specimens.sh succeeds" "$(cond [ $status -eq 0 ])"
 # 340 mm across at 8 dots a millimetre (8 x 341 bytes a line).
-check "the font specimen is 2728 dots wide" "$(cond [ "$(size out/specimen-fonts.png | cut -d' ' -f1)" -eq 2728 ])"
-check "the font specimen is taller than wide" \
-    "$(cond [ "$(size out/specimen-fonts.png | cut -d' ' -f2)" -gt 8000 ])"
+pages=$(ls out | grep -c '^specimen-fonts-[0-9]*\.png$' || true)
+check "the font specimen has several pages" "$(cond [ "$pages" -gt 1 ])"
+total=0
+for png in out/specimen-fonts-*.png; do
+    set -- $(size "$png")
+    check "$(basename "$png") is 2728 dots wide" "$(cond [ "$1" -eq 2728 ])"
+    check "$(basename "$png") is at most 4000 dots high" "$(cond [ "$2" -le 4000 ])"
+    total=$((total + $2))
+done
+check "the pages hold the whole specimen" "$(cond [ "$total" -gt 8000 ])"
 check "the symbol specimen is 2168 dots wide" "$(cond [ "$(size out/specimen-symbols.png | cut -d' ' -f1)" -eq 2168 ])"
 
 printf 'abc' >odd.raw

@@ -40,16 +40,21 @@ TEST_F(RudeStartup, BannerAndCommandWindow) {
 // found or made, its start cut off when the path is too long for the border.
 TEST_F(RudeStartup, BannerShowsThePathOfTheFileBeingEdited) {
     const fs::path deep = home_ / "bin" / std::string(70, 'd');
-    const std::string cut = (deep / "tb-plot.cfg").string();
+    // The border holds 74 characters; a longer path keeps its last 71 after "...".
+    // The scratch directory may itself be that long, wherever the build lies.
+    const auto border_form = [](const fs::path& p) {
+        const std::string s = p.string();
+        return s.size() <= 74 ? s : "..." + s.substr(s.size() - 71);
+    };
     struct Case {
         std::string where;     // where tb-plot.cfg is put; empty: none, made at start-up
         std::string keys;
         std::string shown;     // expected between the blanks in the border
     } cases[] = {
-        {"tb-plot.cfg", "QUIT\n", (home_ / "tb-plot.cfg").string()},
-        {"bin/tb-plot.cfg", "QUIT\n", (home_ / "bin" / "tb-plot.cfg").string()},
-        {"", "y\n\nQUIT\n", (home_ / "tb-plot.cfg").string()},
-        {"deep", "QUIT\n", "..." + cut.substr(cut.size() - 71)},
+        {"tb-plot.cfg", "QUIT\n", border_form(home_ / "tb-plot.cfg")},
+        {"bin/tb-plot.cfg", "QUIT\n", border_form(home_ / "bin" / "tb-plot.cfg")},
+        {"", "y\n\nQUIT\n", border_form(home_ / "tb-plot.cfg")},
+        {"deep", "QUIT\n", border_form(deep / "tb-plot.cfg")},
     };
     std::optional<test::ScopedEnv> path;
     for (const Case& c : cases) {
@@ -132,9 +137,26 @@ TEST_F(RudeStartup, ADamagedFileIsShownAndLeftAlone) {
         EXPECT_EQ(row_text(e, 3), inner("  " + c.error));
         EXPECT_EQ(cell_attr(e.at(5, 3)), 0x4F);
         const std::string path = (home_ / "tb-plot.cfg").string();
+        // One line however long the path: its start cut off behind "...".
+        const std::string shown = path.size() <= 73 ? path : "..." + path.substr(path.size() - 70);
+        const int path_row = 2 + c.error.size() > 78 ? 5 : 4;  // after the error, wrapped when long
+        EXPECT_EQ(row_text(e, path_row), inner("  (" + shown + ")"));
         EXPECT_EQ(output_, "\n\n" + c.error + "\n(" + path +
                                ")\nProgram aborted - TB-PLOT.CFG left unchanged - returning to DOS.\n\n");
     }
+
+    // Found deep along PATH: the window still starts with its heading.
+    fs::remove(home_ / "tb-plot.cfg");
+    const fs::path deep = home_ / "bin" / std::string(70, 'd');
+    fs::create_directories(deep);
+    write_file(deep / "tb-plot.cfg", cases[0].text);
+    test::ScopedEnv path("PATH", deep.string());
+    waits_.clear();
+    EXPECT_EQ(run("\nEND\n"), 2);
+    ASSERT_EQ(waits_.size(), 1u);
+    EXPECT_EQ(row_text(waits_[0], 2), inner("  TB-PLOT.CFG cannot be used as it stands:"));
+    const std::string full = (deep / "tb-plot.cfg").string();
+    EXPECT_EQ(row_text(waits_[0], 4), inner("  (..." + full.substr(full.size() - 70) + ")"));
 }
 
 TEST_F(RudeStartup, AFileFoundAlongPathIsRewrittenThere) {

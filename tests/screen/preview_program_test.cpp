@@ -128,17 +128,18 @@ TEST_F(PreviewProgramTest, PipedKeysZoomStepAndAbort) {
 TEST_F(PreviewProgramTest, DeadDisplayNeverHangsThePlot) {
     tb::test::DeadDisplay dead(tb::test::DeadDisplay::silent);
     ASSERT_TRUE(dead.ok());
-    const std::string display = "DISPLAY=" + dead.display() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER= ";
+    // TB_SCREEN_WAIT: the display is given up after a fifth of a second, not 3.
+    const std::string display = "DISPLAY=" + dead.display() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER= TB_SCREEN_WAIT=200 ";
     ASSERT_EQ(run("", "vga", display + "TB_SCREEN=auto"), 0);
     EXPECT_EQ(output_, "tb-plot: TB_SCREEN=auto: no window on DISPLAY=" + dead.display() +
-                           " (the display did not answer within 3 seconds); the screen is written as png pictures\n" +
+                           " (the display did not answer within 0.2 seconds); the screen is written as png pictures\n" +
                            saved_line(1) + saved_line(2) + "tb-plot: plotter table tb-plot.cfg\n");
     EXPECT_EQ(pictures_written(), (std::vector<std::string>{"screen-001.png", "screen-002.png"}));
 
     fs::remove_all(pictures());
     EXPECT_EQ(run("", "vga", display + "TB_SCREEN=window"), 2);
     EXPECT_EQ(output_, "tb-plot: cannot open the preview window on DISPLAY=" + dead.display() +
-                           ": the display did not answer within 3 seconds\n");
+                           ": the display did not answer within 0.2 seconds\n");
     EXPECT_TRUE(pictures_written().empty());
 }
 

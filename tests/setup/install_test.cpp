@@ -51,9 +51,9 @@ std::string completion(const std::string& target) {
 }
 
 const std::vector<std::string> kDefaultTree = {
-    "calcomp",     "calcomp.exa", "demoplot.tbx", "hostlink",    "longaxis.cfg", "tb-hpgl.exa", "tb-plot",
-    "tb-plot.cfg", "tb-plot.dat", "tb-plot.fnt",  "tb-plot.lib", "tb-prpl.cfg",  "tb-prpl.exa", "tb-rude",
-    "tb-vaze"};
+    "calcomp",     "calcomp.exa", "dadtool",     "demoplot.tbx", "hostlink",    "longaxis.cfg", "tb-doc.exa",
+    "tb-export",   "tb-hpgl.exa", "tb-plot",     "tb-plot.cfg",  "tb-plot.dat", "tb-plot.fnt",  "tb-plot.lib",
+    "tb-prpl.cfg", "tb-prpl.exa", "tb-rude",     "tb-vaze",      "zavi2dad"};
 
 TEST_F(SetupTest, FullDialogueCreatesTheDirectoryAndInstallsTheDisk) {
     make_disk();
@@ -66,7 +66,7 @@ TEST_F(SetupTest, FullDialogueCreatesTheDirectoryAndInstallsTheDisk) {
     for (const std::string& name : kDefaultTree) {
         EXPECT_EQ(read_file(target + "/" + name), read_file(disk_ / name)) << name;
     }
-    for (const char* program : {"tb-plot", "tb-rude", "tb-vaze", "hostlink"}) {
+    for (const char* program : {"tb-plot", "tb-rude", "tb-vaze", "hostlink", "tb-export", "zavi2dad", "dadtool"}) {
         EXPECT_TRUE(executable(target + "/" + program)) << program;
     }
     EXPECT_FALSE(executable(target + "/tb-plot.dat"));
@@ -209,7 +209,7 @@ TEST_F(SetupTest, TargetThatCannotBeWrittenFailsEveryFile) {
     }
     const SetupRun r = run(answers);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("\nError copying cannot create a file in " + target.string() + ": "), std::string::npos)
+    EXPECT_NE(r.out.find("\nError copying cannot create " + target.string() + "/tb-plot: "), std::string::npos)
         << r.out;
     EXPECT_TRUE(r.out.ends_with("installation is incomplete: " + std::to_string(kDefaultTree.size()) +
                                 " file(s) could not be installed in " + target.string() + "\n\n"))
@@ -226,6 +226,47 @@ TEST_F(SetupTest, NameTakenByADirectoryLeavesNoTemporaryFile) {
         << r.out;
     std::vector<std::string> expected = kDefaultTree;
     EXPECT_EQ(listing(drive_ / "P"), expected);  // tb-plot.dat is the directory; nothing else left over
+}
+
+// A FIFO met at a name is refused and stays; a link is followed to the
+// file it names, as every writer does, and stays a link.
+TEST_F(SetupTest, FifosAreRefusedAndLinksWrittenThrough) {
+    make_disk();
+    fs::create_directories(drive_ / "P");
+    fs::create_directories(drive_ / "elsewhere");
+    ASSERT_EQ(::mkfifo((drive_ / "P/tb-plot.dat").c_str(), 0644), 0);
+    spit(drive_ / "elsewhere/real.exa", "mine\n");
+    fs::create_symlink("../elsewhere/real.exa", drive_ / "P/tb-hpgl.exa");
+    const SetupRun r = run("c P y n n n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\nError copying " + (drive_ / "P/tb-plot.dat").string() + " is not a regular file"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::is_fifo(drive_ / "P/tb-plot.dat"));
+    EXPECT_TRUE(fs::is_symlink(drive_ / "P/tb-hpgl.exa"));
+    EXPECT_EQ(read_file(drive_ / "elsewhere/real.exa"), read_file(disk_ / "tb-hpgl.exa"));
+    EXPECT_EQ(listing(drive_ / "P"), kDefaultTree);  // nothing left beside them
+}
+
+// What a killed earlier installer left under ".NAME.XXXXXX" is removed
+// once it is old; a young one (an installer at work) and other names stay.
+TEST_F(SetupTest, LeftoversOfKilledInstallersAreRemoved) {
+    make_disk();
+    const fs::path target = drive_ / "P";
+    fs::create_directories(target);
+    for (const char* name : {".tb-plot.Ab12Cd", ".tb-plot.young1", ".tb-plot.Ab12Cd7", ".other.Ab12Cd"}) {
+        spit(target / name, "left\n");
+    }
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {".tb-plot.Ab12Cd", ".tb-plot.Ab12Cd7", ".other.Ab12Cd"}) {
+        fs::last_write_time(target / name, old);
+    }
+    const SetupRun r = run("c P y n n n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::exists(target / ".tb-plot.Ab12Cd"));
+    for (const char* kept : {".tb-plot.young1", ".tb-plot.Ab12Cd7", ".other.Ab12Cd"}) {
+        EXPECT_TRUE(fs::exists(target / kept)) << kept;
+    }
 }
 
 TEST_F(SetupTest, UnreadableDistributionDiskIsRefusedBeforeAnyQuestion) {
@@ -259,8 +300,10 @@ TEST_F(SetupTest, InstallsTheBuiltDistribution) {
                                    "tb-plot.lib", "tb-hpgl.exa"}) {
             EXPECT_TRUE(fs::exists(target / needed)) << needed;
         }
+        for (const char* tool : {"tb-export", "zavi2dad", "dadtool", "tb-doc.exa"}) {
+            EXPECT_TRUE(fs::exists(target / tool)) << tool;
+        }
         EXPECT_FALSE(fs::exists(target / "tb-setup"));
-        EXPECT_FALSE(fs::exists(target / "dadtool"));
     }
 }
 

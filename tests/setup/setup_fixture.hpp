@@ -62,10 +62,11 @@ protected:
     // Every file of the distribution disk, each with its own contents; the
     // programs executable.
     void make_disk() {
-        for (const char* program : {"tb-plot", "tb-rude", "tb-vaze", "hostlink", "bin2aps"}) {
+        for (const char* program : {"tb-plot", "tb-rude", "tb-vaze", "hostlink", "bin2aps", "tb-export", "zavi2dad",
+                                    "dadtool"}) {
             spit(disk_ / program, std::string("#!/bin/sh\n# ") + program + "\n", fs::perms(0755));
         }
-        for (const char* data : {"tb-prpl.cfg", "tb-prpl.exa", "tb-hpgl.exa", "calcomp.exa", "longaxis.cfg",
+        for (const char* data : {"tb-prpl.cfg", "tb-prpl.exa", "tb-hpgl.exa", "tb-doc.exa", "calcomp.exa", "longaxis.cfg",
                                  "tb-plot.dat", "demoplot.tbx", "tb-plot.fnt", "tb-plot.nor", "tb-plot.cfg",
                                  "tb-plot.lib", "tb-plot.882", "tb-prplx.cfg", "calcomp"}) {
             spit(disk_ / data, std::string("data of ") + data + "\n");

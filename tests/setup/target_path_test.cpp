@@ -68,10 +68,10 @@ TEST(InstallPlan, OrderAndVariants) {
         return text;
     };
     EXPECT_EQ(sources({}),
-              "tb-plot tb-rude tb-vaze hostlink tb-prpl.* tb-hpgl.exa calcomp.* longaxis.cfg tb-plot.dat "
+              "tb-plot tb-rude tb-vaze hostlink tb-export zavi2dad dadtool tb-prpl.* tb-hpgl.exa tb-doc.exa calcomp.* longaxis.cfg tb-plot.dat "
               "demoplot.tbx tb-plot.fnt tb-plot.cfg tb-plot.lib ");
     EXPECT_EQ(sources({true, true, true}),
-              "tb-plot tb-rude tb-vaze hostlink tb-prpl.* tb-hpgl.exa calcomp.* longaxis.cfg tb-plot.dat "
+              "tb-plot tb-rude tb-vaze hostlink tb-export zavi2dad dadtool tb-prpl.* tb-hpgl.exa tb-doc.exa calcomp.* longaxis.cfg tb-plot.dat "
               "demoplot.tbx tb-plot.nor>tb-plot.fnt tb-plot.882>tb-plot.lib ");
     for (const PlanEntry& e : install_plan({})) EXPECT_EQ(e.keep_existing, e.source == "tb-plot.cfg") << e.source;
 }

@@ -5,6 +5,7 @@
 # bytes instead.
 # Runs in $full, full to the last block: each case puts its earlier output
 # there first, fills the file system and runs the program.
+lacks() { ! grep -q "$@"; }
 cases() {
     cd "$full"
     if [ -n "${limited:-}" ]; then
@@ -29,6 +30,7 @@ cases() {
         check "$what: $file as it was" "$(cond [ "$(cat "$file")" = earlier ])"
         check "$what: the message names $file" "$(cond grep -qi "$(basename "$file")" "$inputs/out.txt")"
         grep -qi "$(basename "$file")" "$inputs/out.txt" || sed 's/^/  /' "$inputs/out.txt"
+        check "$what: a reason that is one" "$(cond lacks ': Success' "$inputs/out.txt")"
         rm -f filler "$file"
         left=$(ls -A | grep -v -x -e 'tb-plot.cfg' -e 'tb-hpgl.cfg' -e 'job.dad' -e 'job.aps' -e 'job.txt' \
             -e 'demoplot.tbx' || true)
@@ -41,7 +43,26 @@ cases() {
     case_ "tb-plot HP-GL" hpgl01.out nonzero "$dist/tb-plot" job.dad
     cp "$inputs/tb-plot.cc" tb-plot.cfg
     case_ "tb-plot CalComp" calcomp.out nonzero "$dist/tb-plot" job.dad
+    # The raster driver's work files fill the disk before its output is
+    # opened: the message says where they are and why they failed.
+    cp "$inputs/tb-plot.ras" tb-plot.cfg
+    rm -f filler
+    echo earlier >raster.out
+    fill
+    { status=0; run_ "$dist/tb-plot" job.dad </dev/null 2>&1 || status=$?; echo $status >"$inputs/status"; } |
+        cat >"$inputs/out.txt"
+    rm -f filler
+    check "tb-plot raster: failure status" "$(cond [ "$(cat "$inputs/status")" -ne 0 ])"
+    check "tb-plot raster: raster.out as it was" "$(cond [ "$(cat raster.out)" = earlier ])"
+    check "tb-plot raster: the work files' directory and the reason" \
+        "$(cond grep -q "^tb-plot: cannot write the work file vector.dat in $full: ." "$inputs/out.txt")"
+    check "tb-plot raster: a reason that is one" "$(cond lacks ': Success' "$inputs/out.txt")"
+    grep -q "^tb-plot: cannot write the work file" "$inputs/out.txt" || sed 's/^/  /' "$inputs/out.txt"
+    rm raster.out
     case_ "aps2bin" job.dad nonzero "$dist/aps2bin" job.aps
+    cp "$inputs/tb-plot.hp" tb-plot.cfg
+    case_ "tb-plot job.aps" job.dad nonzero "$dist/tb-plot" job.aps
+    check "tb-plot job.aps: job.aps kept" "$(cond cmp -s job.aps "$inputs/job.aps")"
     cp "$inputs/job.dad" .
     case_ "bin2aps" job.aps nonzero "$dist/bin2aps" job
     cp "$inputs/job.aps" .
@@ -66,3 +87,52 @@ cases() {
     cd "$inputs"
 }
 
+
+# Run after cases, in the namespace, with $devs holding the device nodes
+# null and full: outputs that are devices are written into, never replaced,
+# and their errors end the run; a trace (TB_TRACE) on the full file system
+# while the plot goes to the null device.
+device_cases() {
+    mkdir "$inputs/dev-run"
+    cd "$inputs/dev-run"
+    cp "$inputs/tb-hpgl.cfg" "$inputs/job.dad" "$inputs/job.txt" "$inputs/demoplot.tbx" .
+    cp "$inputs/tb-plot.hp" tb-plot.cfg
+    ln -s "$devs/full" hpgl01.out
+    status=0
+    "$dist/tb-plot" job.dad </dev/null >out.txt 2>&1 || status=$?
+    check "full device as hpgl01.out: status 2" "$(cond [ $status -eq 2 ])"
+    check "full device as hpgl01.out: named with the reason" \
+        "$(cond grep -q 'tb-plot: cannot write hpgl01.out: No space left on device' out.txt)"
+    check "full device as hpgl01.out: still a link to the device" "$(cond [ -L hpgl01.out -a -c "$devs/full" ])"
+    rm hpgl01.out
+    ln -s "$devs/null" hpgl01.out
+    status=0
+    "$dist/tb-plot" job.dad </dev/null >out.txt 2>&1 || status=$?
+    check "null device as hpgl01.out: status 0" "$(cond [ $status -eq 0 ])"
+    check "null device as hpgl01.out: still a link" "$(cond [ -L hpgl01.out -a -c "$devs/null" ])"
+    rm hpgl01.out
+    ln -s "$devs/null" null.dad
+    status=0
+    "$dist/zavi2dad" demoplot.tbx null.dad </dev/null >out.txt 2>&1 || status=$?
+    check "null device as zavi2dad's output: status 0" "$(cond [ $status -eq 0 ])"
+    check "null device as zavi2dad's output: still a link to the device" "$(cond [ -L null.dad -a -c "$devs/null" ])"
+    status=0
+    "$dist/dadtool" asm job.txt "$devs/full" </dev/null >out.txt 2>&1 || status=$?
+    check "dadtool asm into the full device: failure status" "$(cond [ $status -ne 0 ])"
+    check "dadtool asm into the full device: named with the reason" \
+        "$(cond grep -q "$devs/full: No space left on device" out.txt)"
+    check "dadtool asm into the full device: still the device" "$(cond [ -c "$devs/full" ])"
+    ln -s "$devs/full" job.aps
+    status=0
+    "$dist/bin2aps" job </dev/null >out.txt 2>&1 || status=$?
+    check "full device as job.aps: failure status" "$(cond [ $status -ne 0 ])"
+    check "full device as job.aps: still a link" "$(cond [ -L job.aps -a -c "$devs/full" ])"
+    rm job.aps
+
+    # The trace is the only file tb-plot writes on the full file system.
+    cd "$full"
+    printf '1\n2 0 0\n' >tb-plot.cfg
+    case_ "TB_TRACE" trace.txt nonzero env TB_TRACE=trace.txt TB_LPT1="$devs/null" "$dist/tb-plot" job.dad
+    rm -f tb-plot.cfg
+    cd "$inputs"
+}

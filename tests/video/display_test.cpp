@@ -29,7 +29,7 @@ struct Case {
 
 const Case kCases[] = {
     {"refusing display", DeadDisplay::refusing, nullptr, ""},
-    {"silent display", DeadDisplay::silent, nullptr, "the display did not answer within 3 seconds"},
+    {"silent display", DeadDisplay::silent, nullptr, "the display did not answer within 0.2 seconds"},
     {"dummy driver", std::nullopt, "dummy", "SDL's video driver \"dummy\" shows nothing"},
     {"offscreen driver", std::nullopt, "offscreen", "SDL's video driver \"offscreen\" shows nothing"},
 };
@@ -48,12 +48,13 @@ TEST(NoRealDisplay, AutomaticWritesPicturesAndWindowIsRefused) {
 
         VideoSettings settings;
         settings.screen = ScreenChoice::automatic;
+        settings.display_wait = std::chrono::milliseconds(200);  // TB_SCREEN_WAIT=200
         std::vector<std::string> notices;
         PresenterOptions options;
         options.notice = [&](const std::string& line) { notices.push_back(line); };
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(open_presenter(settings, options)->kind(), ScreenChoice::png);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         const std::string where = dead ? " on DISPLAY=" + dead->display() : " on SDL_VIDEODRIVER=" + std::string(c.driver);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].rfind("TB_SCREEN=auto: no window" + where + " (", 0), 0u) << notices[0];

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "common/exit_request.hpp"
+#include "platform/video/display_probe.hpp"
 #include "platform/video/presenter.hpp"
 #include "platform/video/video_settings.hpp"
 
@@ -48,6 +49,8 @@ TEST(ScreenSetting, Names) {
     EXPECT_EQ(parse_screen_choice("window"), ScreenChoice::window);
     EXPECT_EQ(parse_screen_choice("PNG"), ScreenChoice::png);
     EXPECT_EQ(parse_screen_choice("auto"), ScreenChoice::automatic);
+    EXPECT_EQ(parse_screen_choice("Sixel"), ScreenChoice::sixel);
+    EXPECT_EQ(parse_screen_choice("KITTY"), ScreenChoice::kitty);
     EXPECT_EQ(parse_screen_choice("x11"), std::nullopt);
 }
 
@@ -78,7 +81,7 @@ TEST(VideoSettings, BadValuesAreRefusedWithTheirName) {
         read_video_settings(fake_env({{"TB_SCREEN", "sdl"}}));
         FAIL() << "no error";
     } catch (const tb::Error& e) {
-        EXPECT_STREQ(e.what(), "TB_SCREEN=sdl: expected window, png or auto");
+        EXPECT_STREQ(e.what(), "TB_SCREEN=sdl: expected window, sixel, kitty, png or auto");
     }
 }
 
@@ -102,6 +105,24 @@ TEST(VideoSettings, HelpLinesAndPictureShape) {
             EXPECT_STREQ(e.what(), message);
         }
     }
+}
+
+// How long a display has to answer: 3 seconds unless TB_SCREEN_WAIT says.
+TEST(VideoSettings, DisplayWait) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(read_video_settings(fake_env({})).display_wait, milliseconds(3000));
+    EXPECT_EQ(read_video_settings(fake_env({{"TB_SCREEN_WAIT", "250"}})).display_wait, milliseconds(250));
+    for (const char* bad : {"0", "-5", "2s", "600001", "99999999999999999999"}) {
+        try {
+            read_video_settings(fake_env({{"TB_SCREEN_WAIT", bad}}));
+            ADD_FAILURE() << bad;
+        } catch (const tb::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "TB_SCREEN_WAIT=" + std::string(bad) + ": expected milliseconds from 1 to 600000");
+        }
+    }
+    for (const auto& [ms, text] : {std::pair{3000, "3 seconds"}, std::pair{200, "0.2 seconds"},
+                                   std::pair{1000, "1 second"}, std::pair{1500, "1.5 seconds"}})
+        EXPECT_EQ(wait_text(milliseconds(ms)), text);
 }
 
 TEST(OpenPresenter, AutomaticWithoutADisplayWritesPictures) {

@@ -85,6 +85,29 @@ TEST(ZaviHostText, LinesPiecesAndPositions) {
     EXPECT_EQ(h.last_line(), 2);
 }
 
+// 255 characters with the line feed are one line; one more character, and
+// the LF (or the last character and the LF) come as a line of their own.
+TEST(ZaviHostText, LinesAtTheLengthLimit) {
+    struct Case {
+        std::size_t length;  // characters before the LF
+        std::vector<std::string> lines;
+    } cases[] = {
+        {254, {std::string(254, 'a') + "\n", "next\n"}},
+        {255, {std::string(255, 'a'), "\n", "next\n"}},
+        {256, {std::string(255, 'a'), "a\n", "next\n"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::to_string(c.length) + (end[0] == '\r' ? " CR LF" : " LF"));
+            HostText h(std::string(c.length, 'a') + end + "next" + end);
+            std::vector<std::string> got;
+            std::string line;
+            while (h.read_line(line)) got.push_back(line);
+            EXPECT_EQ(got, c.lines);
+        }
+    }
+}
+
 // A line is its text up to its first NUL, wherever the NUL lies (inside or
 // past the first eight bytes, in the first or the second piece of a long
 // line); the line still ends at its line feed, and the next line follows.

@@ -34,13 +34,13 @@ check "month names from the MON line" "$(cond sh -c "\"$dist/dadtool\" dump mon.
 status=0
 "$dist/zavi2dad" demo.tbx 2>err.txt || status=$?
 check "one argument: status 2" "$(cond [ $status -eq 2 ])"
-check "one argument: usage line" "$(cond grep -q '^Usage : zavi2dad <file.tbx> <file.dad>$' err.txt)"
+check "one argument: usage line" "$(cond grep -q '^Usage: zavi2dad IN.tbx OUT.dad$' err.txt)"
 
 # Missing input.
 status=0
 "$dist/zavi2dad" gone.tbx out.dad 2>err.txt || status=$?
 check "missing input: status 2" "$(cond [ $status -eq 2 ])"
-check "missing input: named" "$(cond grep -q '^zavi2dad: cannot read gone.tbx: ' err.txt)"
+check "missing input: named" "$(cond grep -q '^zavi2dad: gone.tbx: No such file or directory$' err.txt)"
 check "missing input: no output" "$(cond [ ! -e out.dad ])"
 
 # Input that cannot be read again from its start: refused by name.

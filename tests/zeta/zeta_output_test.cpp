@@ -8,6 +8,7 @@
 
 #include "common/exit_request.hpp"
 #include "devices/device_test_support.hpp"
+#include "support/device_nodes.hpp"
 
 namespace tb {
 namespace {
@@ -278,7 +279,9 @@ TEST_F(ZetaTest, OutputErrorsShowThePlainBox) {
     {
         SCOPED_TRACE("full disk");
         ScratchDir sub;
-        std::filesystem::create_symlink("/dev/full", "zetagml.out");
+        const test::DeviceNode full("full", test::kFullMinor);
+        if (!full) GTEST_SKIP() << "device nodes cannot be made here";
+        std::filesystem::create_symlink("full", "zetagml.out");
         DriverHarness h(kFile, "k");
         ZetaDriver d(h.ctx());
         d.open_device();  // the start code waits in the record

@@ -1,5 +1,6 @@
 #include "devices/calcomp/calcomp_config.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "devices/config_words.hpp"
@@ -54,8 +55,12 @@ CalcompConfig parse_calcomp_config(std::string_view text) {
         }
         return true;
     };
+    // A pen number outside every mode's range: the range given is that of
+    // the mode the whole file sets, so the rest is still read for MODE.
+    std::optional<std::string_view> bad_pen;
     while (!r.done() && cfg.error.empty()) {
         const std::string_view w = r.next_word();
+        if (bad_pen && !is_keyword(w, "MODE")) continue;
         if (is_keyword(w, "MODE")) {
             if (!r.done() && is_keyword(r.next_word(), "PCIX")) cfg.pcix = true;
         } else if (is_keyword(w, "STEP-SIZE")) {
@@ -70,24 +75,30 @@ CalcompConfig parse_calcomp_config(std::string_view text) {
             if (auto v = r.values<int64_t, 2>(whole_integer<int64_t>); v && within(*v, "COEFS", 1, kWidestSpacing))
                 cfg.coefs = std::array<int32_t, 2>{static_cast<int32_t>((*v)[0]), static_cast<int32_t>((*v)[1])};
         } else if (is_keyword(w, "PEN-MAP")) {
-            if (auto v = r.values<int64_t, 16>(whole_integer<int64_t>); v && within(*v, "PEN-MAP", 0, kHighestPcixPen)) {
+            if (auto v = r.values<int64_t, 16>(whole_integer<int64_t>)) {
                 std::array<int16_t, 16> map{};
-                for (std::size_t k = 0; k < map.size(); ++k) {
-                    map[k] = static_cast<int16_t>((*v)[k]);
+                for (std::size_t k = 0; k < map.size() && !bad_pen; ++k) {
                     pen_words[k] = r.word_before(map.size() - k);
+                    if ((*v)[k] < 0 || (*v)[k] > kHighestPcixPen) bad_pen = pen_words[k];
+                    map[k] = static_cast<int16_t>((*v)[k]);
                 }
-                cfg.pen_map = map;
+                if (!bad_pen) cfg.pen_map = map;
             }
         } else if (is_keyword(w, "END")) {
             break;
         }
     }
     // The standard dialect sends a pen as one printable byte; PCIX as three.
+    const auto pen_out_of_range = [&](std::string_view word) {
+        return cfg.pcix ? out_of_range(text, word, "PEN-MAP", 0, static_cast<double>(kHighestPcixPen)) +
+                              " (with MODE PCIX)"
+                        : out_of_range(text, word, "PEN-MAP", 0, static_cast<double>(kHighestPen)) +
+                              " (without MODE PCIX)";
+    };
+    if (cfg.error.empty() && bad_pen) cfg.error = pen_out_of_range(*bad_pen);
     if (cfg.error.empty() && cfg.pen_map && !cfg.pcix)
         for (std::size_t k = 0; k < cfg.pen_map->size() && cfg.error.empty(); ++k)
-            if ((*cfg.pen_map)[k] > kHighestPen)
-                cfg.error = out_of_range(text, pen_words[k], "PEN-MAP", 0, static_cast<double>(kHighestPen)) +
-                            " (without MODE PCIX)";
+            if ((*cfg.pen_map)[k] > kHighestPen) cfg.error = pen_out_of_range(pen_words[k]);
     if (!cfg.error.empty()) {
         std::string why = std::move(cfg.error);
         cfg = CalcompConfig{};

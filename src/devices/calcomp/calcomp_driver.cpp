@@ -134,10 +134,12 @@ void CalcompDriver::read_configuration(const std::string& name, bool& coefs_give
     std::fclose(f);
 
     const CalcompConfig cfg = parse_calcomp_config(text);
-    if (!cfg.error.empty()) {
+    extras_ = parse_plotter_extras(text, false);
+    if (!cfg.error.empty() || !extras_.error.empty()) {
         // Refused before any of it reaches the plotter.
+        const std::string& error = cfg.error.empty() ? extras_.error : cfg.error;
         Console& con = ctx_.console;
-        con.print("Error in configuration file %s\n%s.\n", name.c_str(), cfg.error.c_str());
+        con.print("Error in configuration file %s\n%s.\n", name.c_str(), error.c_str());
         con.write("Plot aborted\n");
         if (port_) port_->abandon_port();
         throw ExitRequest{2};

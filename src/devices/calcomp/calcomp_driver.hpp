@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "devices/device.hpp"
+#include "devices/plotter_extras.hpp"
 #include "devices/port.hpp"
 
 namespace tb {
@@ -39,6 +40,7 @@ public:
     void select_pen(int16_t pen) override;
     void end_page(int16_t kind) override;
     void close_device() override;
+    const PlotterExtras* plotter_extras() const override { return &extras_; }
 
     // The code bytes of one vector (|dx|, |dy| <= 32767): the sign code and
     // both magnitudes in three base-95 digits each.
@@ -73,6 +75,7 @@ private:
     bool roll_ = false;
     bool pcix_mode_ = false;
     std::array<int16_t, 16> pen_map_ = kDefaultPenMap;
+    PlotterExtras extras_;
     int32_t x_ = 0, y_ = 0;
     bool pen_lowered_ = false;
 };

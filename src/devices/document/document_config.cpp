@@ -44,6 +44,7 @@ public:
             return integer("UNIT", DocumentLimits::kMinUnit, DocumentLimits::kMaxUnit, cfg_.unit);
         if (is_keyword(key, "PEN")) return pen();
         if (is_keyword(key, "BACKGROUND")) return background();
+        if (is_keyword(key, "MARGIN")) return margin();
         return "unknown keyword " + std::string(key);
     }
 
@@ -71,6 +72,7 @@ private:
         if (!w) return "PAPER needs A4, A3, A2, A1, A0, LETTER, LEGAL or a width and height in mm";
         if (auto named = named_paper(*w)) {
             cfg_.paper = *named;
+            cfg_.paper_by_size = false;
             return rest_is_empty("PAPER");
         }
         const auto h = next();
@@ -82,6 +84,7 @@ private:
             if (v < DocumentLimits::kMinPaperMm || v > DocumentLimits::kMaxPaperMm)
                 return "PAPER sides must lie between 10 and 5000 mm";
         cfg_.paper = PaperSize{*width, *height};
+        cfg_.paper_by_size = true;
         return rest_is_empty("PAPER");
     }
 
@@ -109,7 +112,7 @@ private:
     std::string pen() {
         const auto n_word = next();
         const auto n = n_word ? whole_integer<int32_t>(*n_word) : std::nullopt;
-        if (!n || *n < 1 || *n > 15) return "PEN needs a pen number from 1 to 15";
+        if (!n || *n < 0 || *n > 15) return "PEN needs a pen number from 0 to 15";
         DocumentPen p = cfg_.pens[static_cast<std::size_t>(*n)];
         bool any = false;
         while (auto w = next()) {
@@ -130,7 +133,7 @@ private:
         }
         if (!any) return "PEN needs COLOUR #rrggbb or WIDTH mm";
         cfg_.pens[static_cast<std::size_t>(*n)] = p;
-        if (*n == 1) cfg_.pens[0] = p;
+        cfg_.pen_defined[static_cast<std::size_t>(*n)] = true;
         return {};
     }
 
@@ -140,6 +143,15 @@ private:
         if (!c) return "BACKGROUND needs a colour #rrggbb";
         cfg_.background = *c;
         return rest_is_empty("BACKGROUND");
+    }
+
+    std::string margin() {
+        const auto w = next();
+        const auto mm = w ? whole_real(*w) : std::nullopt;
+        if (!mm || *mm < DocumentLimits::kMinMarginMm || *mm > DocumentLimits::kMaxMarginMm)
+            return "MARGIN needs millimetres from 0 to 100";
+        cfg_.margin_mm = *mm;
+        return rest_is_empty("MARGIN");
     }
 
     DocumentConfig& cfg_;
@@ -157,21 +169,30 @@ int hex_digit(char c) {
 }  // namespace
 
 std::array<DocumentPen, DocumentConfig::kPens> DocumentConfig::default_pens() {
-    // Pen 1 black, then colours that stay apart on paper and screen.
+    // Pen 1 black, then colours that stay apart on paper and screen; pens 0
+    // and 9..15 are those of the 8-pen plotter unless defined.
     static constexpr std::array<Rgb, kPens> kColours{{
-        {0, 0, 0},       {0, 0, 0},       {220, 20, 30},  {0, 140, 50},   {20, 60, 200},  {200, 0, 160},
-        {0, 160, 170},   {240, 130, 0},   {130, 80, 30},  {100, 100, 100}, {140, 0, 20},  {0, 80, 30},
-        {0, 30, 110},    {110, 40, 150},  {0, 110, 110}, {120, 120, 0},
+        {130, 80, 30},   {0, 0, 0},      {220, 20, 30},  {0, 140, 50},  {20, 60, 200},  {200, 0, 160},
+        {0, 160, 170},   {240, 130, 0},  {130, 80, 30},  {0, 0, 0},     {220, 20, 30},  {0, 140, 50},
+        {20, 60, 200},   {200, 0, 160},  {0, 160, 170},  {240, 130, 0},
     }};
     std::array<DocumentPen, kPens> pens{};
     for (std::size_t i = 0; i < pens.size(); ++i) pens[i] = DocumentPen{kColours[i], 0.25};
     return pens;
 }
 
+const DocumentPen& DocumentConfig::drawn_pen(int p) const {
+    // The 8-pen plotter's pen for each engine pen.
+    static constexpr std::array<int, kPens> kEightPens{8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7};
+    const auto i = static_cast<std::size_t>(p & 15);
+    return pens[pen_defined[i] ? i : static_cast<std::size_t>(kEightPens[i])];
+}
+
 PaperSize DocumentConfig::page() const {
+    if (paper_by_size && !landscape) return paper;
     const double small = std::min(paper.width_mm, paper.height_mm);
     const double large = std::max(paper.width_mm, paper.height_mm);
-    return landscape ? PaperSize{large, small} : PaperSize{small, large};
+    return landscape.value_or(true) ? PaperSize{large, small} : PaperSize{small, large};
 }
 
 std::optional<PaperSize> named_paper(std::string_view word) {

@@ -5,12 +5,18 @@
 //
 //   FORMAT PDF|SVG|PNG
 //   PAPER A4|A3|A2|A1|A0|LETTER|LEGAL     or   PAPER width height   (mm)
-//   ORIENTATION LANDSCAPE|PORTRAIT
+//   ORIENTATION LANDSCAPE|PORTRAIT         (a named paper is landscape
+//                                          unless this says otherwise; a
+//                                          width and height stay as given)
 //   RESOLUTION dpi                         PNG dots per inch
 //   UNIT n                                 device units per mm
-//   PEN n [COLOUR #rrggbb] [WIDTH mm]      pens 1..15
+//   PEN n [COLOUR #rrggbb] [WIDTH mm]      pens 0..15
 //   BACKGROUND #rrggbb
+//   MARGIN mm                              kept blank on every side
 //   END
+//
+// Pens that the file does not define draw as the 8-pen HP-GL plotter draws
+// them: pen 0 as pen 8, pens 9..15 as pens 1..7.
 //
 // Every value is range-checked; the first fault is reported with the file's
 // name and the line's number and nothing of the file is used.
@@ -38,23 +44,30 @@ struct DocumentPen {
 
 struct PaperSize {
     double width_mm = 297, height_mm = 210;  // as given; orientation applied later
+    bool operator==(const PaperSize&) const = default;
 };
 
 struct DocumentConfig {
-    static constexpr int kPens = 16;  // engine pens 0..15; pen 0 draws as pen 1
+    static constexpr int kPens = 16;  // engine pens 0..15
 
     DocumentFormat format = DocumentFormat::Pdf;
     PaperSize paper{210, 297};
-    bool landscape = true;
+    bool paper_by_size = false;  // given as width and height, not by name
+    std::optional<bool> landscape;  // empty: as the paper says
     int resolution = 150;
     int unit = 40;
+    double margin_mm = 0;
     std::array<DocumentPen, kPens> pens = default_pens();
+    std::array<bool, kPens> pen_defined{};  // by a PEN line
     Rgb background{255, 255, 255};
 
     static std::array<DocumentPen, kPens> default_pens();
     // The page in millimetres with the orientation applied: the longer side
-    // across for landscape, down for portrait.
+    // across for landscape, down for portrait; a paper given by its size
+    // without an orientation as given.
     PaperSize page() const;
+    // The pen that draws for engine pen P.
+    const DocumentPen& drawn_pen(int p) const;
 };
 
 struct DocumentConfigResult {
@@ -82,7 +95,8 @@ std::optional<Rgb> colour_from_word(std::string_view word);
 struct DocumentLimits {
     static constexpr double kMinPaperMm = 10, kMaxPaperMm = 5000;
     static constexpr int kMinResolution = 10, kMaxResolution = 2400;
-    static constexpr int kMinUnit = 1, kMaxUnit = 1000;
+    static constexpr int kMinUnit = 4, kMaxUnit = 1000;
+    static constexpr double kMinMarginMm = 0, kMaxMarginMm = 100;
     static constexpr double kMinPenMm = 0.01, kMaxPenMm = 20;
     static constexpr double kMaxPixels = 20000;  // PNG pixels along either side
 };

@@ -1,15 +1,14 @@
 #include "devices/document/document_driver.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "common/exit_request.hpp"
 #include "common/path_search.hpp"
+#include "common/version.hpp"
 #include "devices/config_words.hpp"
 #include "devices/output_errors.hpp"
 #include "platform/console.hpp"
@@ -18,44 +17,32 @@ namespace tb {
 
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
-// A long path is stroked in parts so that cairo's path stays small.
-constexpr std::size_t kMaxPathSegments = 4096;
-// Solid shading lines are drawn this much wider than their spacing, so that
-// neighbours overlap and no seam shows between them.
-constexpr double kSolidOverlap = 1.5;
-
 class PortSink final : public DocumentSink {
 public:
     PortSink(int port, const PortOptions& options) : port_(port, options) {}
-    int open(const std::string& name) override { return port_.open_port(name); }
+    // A file per page: each is put in place with the others at the end.
+    int open(const std::string& name) override {
+        return opened_++ == 0 ? port_.open_port(name) : port_.next_file(name);
+    }
     int write(const unsigned char* bytes, std::size_t count) override { return port_.write_port(bytes, count); }
-    int close() override { return port_.close_port(); }
+    int close() override { return port_.flush_port(); }
+    int finish() override { return port_.close_port(); }
     OutputPort* port() override { return &port_; }
+    std::string error() const override { return port_.error(); }
 
 private:
     OutputPort port_;
+    int opened_ = 0;
 };
-
-cairo_status_t write_to_driver(void* closure, const unsigned char* data, unsigned int length) {
-    auto* driver = static_cast<DocumentDriver*>(closure);
-    return driver->write_bytes(data, length) == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
 
 }  // namespace
 
 DocumentDriver::DocumentDriver(DeviceContext ctx, DocumentOptions options)
     : DeviceDriver(ctx), options_(std::move(options)) {}
 
-DocumentDriver::~DocumentDriver() {
-    // Only reached without close_device after a fatal error: the partial
-    // document is dropped.
-    if (cr_) cairo_destroy(cr_);
-    if (surface_) {
-        write_failed_ = true;  // nothing more may reach the sink
-        cairo_surface_destroy(surface_);
-    }
-}
+// Only reached without close_device after a fatal error: the sink drops
+// the partial document and leaves what stood under its name.
+DocumentDriver::~DocumentDriver() = default;
 
 std::string DocumentDriver::port_file_name(DocumentFormat format, int page) {
     char name[32];
@@ -64,21 +51,10 @@ std::string DocumentDriver::port_file_name(DocumentFormat format, int page) {
     return name;
 }
 
-int DocumentDriver::write_bytes(const unsigned char* bytes, std::size_t count) {
-    // cairo writes in small pieces: they are gathered into blocks for the sink.
-    if (write_failed_ || !sink_) return -1;
-    if (buffer_.size() + count > kOutputBlock) flush_output();
-    if (count >= kOutputBlock) {
-        if (!write_failed_ && sink_->write(bytes, count) != 0) write_failed_ = true;
-    } else {
-        buffer_.insert(buffer_.end(), bytes, bytes + count);
-    }
-    return write_failed_ ? -1 : 0;
-}
-
-void DocumentDriver::flush_output() {
-    if (!buffer_.empty() && !write_failed_ && sink_->write(buffer_.data(), buffer_.size()) != 0) write_failed_ = true;
-    buffer_.clear();
+bool DocumentDriver::write_bytes(std::string_view bytes) {
+    if (write_failed_ || !sink_) return false;
+    if (sink_->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) != 0) write_failed_ = true;
+    return !write_failed_;
 }
 
 void DocumentDriver::fail(const std::string& message) {
@@ -91,12 +67,24 @@ void DocumentDriver::fail(const std::string& message) {
     throw ExitRequest{2};
 }
 
+void DocumentDriver::sink_failure(bool opening) {
+    writer_.reset();
+    if (OutputPort* port = sink_->port()) {
+        if (opening) open_failure_box(ctx_.console, *port, ErrorBoxStyle::ClearAndKey);
+        output_error_box(ctx_.console, *port, ErrorBoxStyle::ClearAndKey);
+    }
+    // No port: the sink names the file, then the same box.
+    ctx_.console.clear_text_screen();
+    const std::string why = sink_->error();
+    if (!why.empty()) ctx_.console.write(why + "\n");
+    if (opening) open_failure_box(ctx_.console, ErrorBoxStyle::Plain);
+    ctx_.console.write("Error writing to output device\n");
+    ctx_.console.write("Plot aborted\n");
+    throw ExitRequest{2};
+}
+
 void DocumentDriver::check_output() {
-    if (!write_failed_ && (!cr_ || cairo_status(cr_) == CAIRO_STATUS_SUCCESS)) return;
-    if (!write_failed_) fail(std::string("Document output failed: ") + cairo_status_to_string(cairo_status(cr_)) + "\n");
-    OutputPort* port = sink_->port();
-    if (port) output_error_box(ctx_.console, *port, ErrorBoxStyle::ClearAndKey);
-    fail("Error writing to output device\n");
+    if (write_failed_) sink_failure(false);
 }
 
 // ---- open --------------------------------------------------------------
@@ -123,25 +111,34 @@ void DocumentDriver::open_device() {
     read_configuration();
     if (options_.adjust_config) options_.adjust_config(config_);
 
-    const PaperSize page = config_.page();
-    device_per_mm_ = config_.unit;
-    device_width_ = static_cast<int32_t>(std::lround(page.width_mm * device_per_mm_));
-    device_height_ = static_cast<int32_t>(std::lround(page.height_mm * device_per_mm_));
+    const PaperSize paper = config_.page();
+    if (std::min(paper.width_mm, paper.height_mm) - 2 * config_.margin_mm < DocumentLimits::kMinPaperMm)
+        fail("A margin of " + std::to_string(std::lround(config_.margin_mm)) +
+             " mm leaves less than 10 mm of the paper to draw on.\n");
+    page_ = DocumentPage{};
+    page_.width_mm = paper.width_mm;
+    page_.height_mm = paper.height_mm;
+    page_.units_per_mm = config_.unit;
+    page_.width = static_cast<int32_t>(std::lround(paper.width_mm * config_.unit));
+    page_.height = static_cast<int32_t>(std::lround(paper.height_mm * config_.unit));
+    page_.background = config_.background;
+    for (int p = 0; p < DocumentConfig::kPens; ++p) {
+        const DocumentPen& pen = config_.drawn_pen(p);
+        page_.colours[static_cast<std::size_t>(p)] = pen.colour;
+        page_.widths[static_cast<std::size_t>(p)] = pen.width_mm * config_.unit;
+    }
     if (config_.format == DocumentFormat::Png) {
-        page_width_pt_ = std::ceil(page.width_mm * config_.resolution / 25.4);
-        page_height_pt_ = std::ceil(page.height_mm * config_.resolution / 25.4);
-        if (page_width_pt_ > DocumentLimits::kMaxPixels || page_height_pt_ > DocumentLimits::kMaxPixels)
-            fail("A PNG page of " + std::to_string(static_cast<long>(page_width_pt_)) + " x " +
-                 std::to_string(static_cast<long>(page_height_pt_)) +
-                 " pixels is too large (20000 at most); lower the RESOLUTION.\n");
-    } else {
-        page_width_pt_ = page.width_mm * kPointsPerMm;
-        page_height_pt_ = page.height_mm * kPointsPerMm;
+        const int64_t w = document_pixels(paper.width_mm, config_.resolution);
+        const int64_t h = document_pixels(paper.height_mm, config_.resolution);
+        if (w > DocumentLimits::kMaxPixels || h > DocumentLimits::kMaxPixels)
+            fail("A PNG page of " + std::to_string(w) + " x " + std::to_string(h) +
+                 " pixels is too large (20000 at most); lower " + options_.resolution_name + ".\n");
     }
 
-    // The shading of a plotter with 0.025 mm units, scaled to this unit.
-    ctx_.desc.hatch_base_spacing = std::max<int32_t>(1, static_cast<int32_t>(std::lround(7.5 * device_per_mm_)));
-    ctx_.desc.solid_fill_spacing = std::max<int32_t>(1, static_cast<int32_t>(std::lround(0.25 * device_per_mm_)));
+    // Hatching as on a plotter with 0.025 mm units, scaled to this unit;
+    // solid shading a span every unit, filled as rectangles (solid_span).
+    ctx_.desc.hatch_base_spacing = std::max<int32_t>(1, static_cast<int32_t>(std::lround(7.5 * config_.unit)));
+    ctx_.desc.solid_fill_spacing = 1;
 
     if (options_.make_sink) {
         sink_ = options_.make_sink();
@@ -160,81 +157,58 @@ void DocumentDriver::open_device() {
 void DocumentDriver::open_file(int page) {
     file_name_ = options_.file_name ? options_.file_name(config_.format, page)
                                     : port_file_name(config_.format, page);
-    if (sink_->open(file_name_) != 0) open_failure_box(ctx_.console, ErrorBoxStyle::ClearAndKey);
+    if (sink_->open(file_name_) != 0) sink_failure(true);
+    file_open_ = true;
     write_failed_ = false;
-    buffer_.clear();
-    buffer_.reserve(kOutputBlock);
+    DocumentInfo info;
+    info.title = options_.title.empty() ? ctx_.settings.plot_file : options_.title;
+    info.creator = options_.creator.empty() ? std::string("tb-plot ") + kProjectVersion : options_.creator;
+    auto out = [this](std::string_view bytes) { return write_bytes(bytes); };
     switch (config_.format) {
-        case DocumentFormat::Pdf:
-            surface_ = cairo_pdf_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
-            cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "TB-PLOT");
-            break;
-        case DocumentFormat::Svg:
-            surface_ = cairo_svg_surface_create_for_stream(write_to_driver, this, page_width_pt_, page_height_pt_);
-            cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PT);
-            break;
-        case DocumentFormat::Png:
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(page_width_pt_),
-                                                  static_cast<int>(page_height_pt_));
-            break;
+        case DocumentFormat::Pdf: writer_ = make_pdf_writer(out, info); break;
+        case DocumentFormat::Svg: writer_ = make_svg_writer(out, info); break;
+        case DocumentFormat::Png: writer_ = make_png_writer(out, config_.resolution); break;
     }
-    cr_ = cairo_create(surface_);
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
-        fail(std::string("Document cannot be made: ") + cairo_status_to_string(cairo_status(cr_)) + "\n");
 }
 
 void DocumentDriver::close_file() {
-    if (!surface_) return;
-    if (config_.format == DocumentFormat::Png && !write_failed_)
-        if (cairo_surface_write_to_png_stream(surface_, write_to_driver, this) != CAIRO_STATUS_SUCCESS)
-            write_failed_ = true;
-    cairo_destroy(cr_);
-    cr_ = nullptr;
-    cairo_surface_finish(surface_);
-    const cairo_status_t status = cairo_surface_status(surface_);
-    cairo_surface_destroy(surface_);
-    surface_ = nullptr;
-    if (status != CAIRO_STATUS_SUCCESS && !write_failed_)
-        fail(std::string("Document output failed: ") + cairo_status_to_string(status) + "\n");
-    flush_output();
+    if (!file_open_) return;
+    writer_->finish();
+    writer_.reset();
     check_output();
-    // Buffered bytes reach the port's file only now, and the file is put in
-    // place: a failure here is a write failure like any other.
-    if (sink_->close() != 0) {
-        write_failed_ = true;
-        check_output();
-    }
+    file_open_ = false;
+    // The sink's last bytes reach the file only now: a failure here is a
+    // write failure like any other.
+    if (sink_->close() != 0) sink_failure(false);
     if (options_.on_file_done) options_.on_file_done(file_name_);
 }
 
 void DocumentDriver::begin_page() {
     if (page_open_) return;
-    if (!cr_) open_file(pages_done_ + 1);
+    if (!file_open_) open_file(pages_done_ + 1);
     page_open_ = true;
-    cairo_identity_matrix(cr_);
-    const Rgb& bg = config_.background;
-    cairo_set_source_rgb(cr_, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
-    cairo_paint(cr_);
-    const double per_mm = config_.format == DocumentFormat::Png ? config_.resolution / 25.4 : kPointsPerMm;
-    cairo_scale(cr_, per_mm / device_per_mm_, per_mm / device_per_mm_);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
-    path_open_ = false;
-    path_stroke_ = Stroke{};
+    try {
+        writer_->begin_page(page_);
+    } catch (const std::bad_alloc&) {
+        fail("Not enough memory for a page of this size; lower " + options_.resolution_name + ".\n");
+    }
+    writer_pen_ = -1;
+    joined_ = false;
+    solid_ = SolidRun{};
 }
 
 void DocumentDriver::finish_page() {
     begin_page();  // an empty page is a page too
-    stroke_path();
+    flush_solid();
+    try {
+        writer_->end_page();
+    } catch (const std::exception& e) {
+        fail(std::string(e.what()) + "\n");
+    }
+    check_output();
     ++pages_done_;
     page_open_ = false;
-    if (config_.format == DocumentFormat::Pdf) {
-        cairo_show_page(cr_);
-        check_output();
-    } else {
-        close_file();
-    }
+    if (config_.format != DocumentFormat::Pdf) close_file();
 }
 
 // ---- scaling -----------------------------------------------------------
@@ -242,97 +216,101 @@ void DocumentDriver::finish_page() {
 void DocumentDriver::set_scaling() {
     DeviceDescription& d = ctx_.desc;
     if (d.scaling_done == 1) return;
-    // Device units per plot unit of 0.1 mm.
-    const double k = device_per_mm_ / 10.0;
-    const double w = device_width_ / k, h = device_height_ / k;  // plot units
+    // Device units per plot unit of 0.1 mm; the margin is kept blank.
+    const double k = config_.unit / 10.0;
+    const auto margin = static_cast<int32_t>(std::lround(config_.margin_mm * config_.unit));
+    const int32_t x0 = margin, y0 = margin;
+    const int32_t x1 = page_.width - margin, y1 = page_.height - margin;
+    const double w = (x1 - x0) / k, h = (y1 - y0) / k;  // plot units
     if (d.orientation == 0) {
         d.M11 = k;
         d.M12 = 0;
         d.M21 = 0;
         d.M22 = k;
-        d.origin_x = 0;
-        d.origin_y = 0;
+        d.origin_x = x0;
+        d.origin_y = y0;
         d.plot_width = w;
         d.plot_height = h;
-        d.limit_x0 = 0;
-        d.limit_y0 = 0;
-        d.limit_x1 = device_width_;
-        d.limit_y1 = device_height_;
+        d.limit_x0 = x0;
+        d.limit_y0 = y0;
+        d.limit_x1 = x1;
+        d.limit_y1 = y1;
     } else {
         // Turned: the plot's top edge runs up the left side of the page.
         d.M11 = 0;
         d.M12 = k;
         d.M21 = -k;
         d.M22 = 0;
-        d.origin_x = 0;
-        d.origin_y = device_height_;
+        d.origin_x = x0;
+        d.origin_y = y1;
         d.plot_width = h;
         d.plot_height = w;
-        d.limit_x0 = 0;
-        d.limit_y0 = device_height_;
-        d.limit_x1 = device_width_;
-        d.limit_y1 = 0;
+        d.limit_x0 = x0;
+        d.limit_y0 = y1;
+        d.limit_x1 = x1;
+        d.limit_y1 = y0;
     }
     d.scaling_done = 1;
 }
 
 // ---- drawing -----------------------------------------------------------
 
-DocumentDriver::Stroke DocumentDriver::stroke_for_pen() const {
-    const DocumentPen& p = config_.pens[static_cast<std::size_t>(pen_ & 15)];
-    double width = p.width_mm * device_per_mm_;
-    if (ctx_.engine.shading_solid()) width = std::max(width, ctx_.desc.solid_fill_spacing * kSolidOverlap);
-    return Stroke{static_cast<int16_t>(pen_ & 15), width};
-}
-
-void DocumentDriver::stroke_path() {
-    if (!path_open_) return;
-    const Rgb& c = config_.pens[static_cast<std::size_t>(path_stroke_.pen)].colour;
-    cairo_set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-    cairo_set_line_width(cr_, path_stroke_.width);
-    cairo_stroke(cr_);
-    path_open_ = false;
-    path_segments_ = 0;
-}
-
-void DocumentDriver::use_stroke(const Stroke& s) {
-    if (path_open_ && s == path_stroke_ && path_segments_ < kMaxPathSegments) return;
-    if (path_open_) {
-        stroke_path();
-        cairo_move_to(cr_, at_x_, at_y_);  // the draw goes on from here
-    }
-    path_stroke_ = s;
-    path_open_ = true;
-}
-
 void DocumentDriver::move_to(int32_t x, int32_t y) {
     begin_page();
-    if (path_open_ && x == at_x_ && y == at_y_) return;
+    if (x == at_x_ && y == at_y_) return;
     at_x_ = x;
     at_y_ = y;
-    if (path_open_) cairo_move_to(cr_, x, y);
+    joined_ = false;
 }
 
 void DocumentDriver::draw_to(int32_t x, int32_t y) {
     begin_page();
-    const bool fresh = !path_open_;
-    use_stroke(stroke_for_pen());
-    if (fresh) cairo_move_to(cr_, at_x_, at_y_);
-    cairo_line_to(cr_, x, y);
-    ++path_segments_;
+    if (ctx_.engine.shading_solid() && y == at_y_) {
+        solid_span(at_x_, x, y);
+        at_x_ = x;
+        return;
+    }
+    flush_solid();
+    if (writer_pen_ != pen_) {
+        writer_->set_pen(pen_);
+        writer_pen_ = pen_;
+        joined_ = false;
+    }
+    if (!joined_) writer_->move_to(at_x_, at_y_);
+    writer_->line_to(x, y);
+    joined_ = true;
     at_x_ = x;
     at_y_ = y;
 }
 
-void DocumentDriver::select_pen(int16_t pen) { pen_ = pen; }
+// A solid span at device row Y stands for the band of one unit above it
+// (spans come a unit apart): spans of the same ends one below the other
+// make one rectangle. Its ends reach half a unit out, as a line's would.
+void DocumentDriver::solid_span(int32_t xa, int32_t xb, int32_t y) {
+    const int32_t x0 = std::min(xa, xb), x1 = std::max(xa, xb);
+    SolidRun& r = solid_;
+    if (r.pen == pen_ && r.x0 == x0 && r.x1 == x1 && r.y1 == y - 1) {
+        r.y1 = y;
+        return;
+    }
+    flush_solid();
+    solid_ = SolidRun{x0, x1, y - 1, y, pen_};
+}
+
+void DocumentDriver::flush_solid() {
+    if (solid_.pen < 0) return;
+    writer_->fill_rect(solid_.x0 - 0.5, solid_.y0, solid_.x1 + 0.5, solid_.y1, solid_.pen);
+    solid_ = SolidRun{};
+    joined_ = false;
+}
+
+void DocumentDriver::select_pen(int16_t pen) { pen_ = pen & 15; }
 
 void DocumentDriver::fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     begin_page();
-    stroke_path();
-    const Rgb& c = config_.pens[static_cast<std::size_t>(pen_ & 15)].colour;
-    cairo_set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-    cairo_rectangle(cr_, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
-    cairo_fill(cr_);
+    flush_solid();
+    writer_->fill_rect(x1, y1, x2, y2, pen_);
+    joined_ = false;
 }
 
 void DocumentDriver::end_page(int16_t kind) {
@@ -344,6 +322,10 @@ void DocumentDriver::close_device() {
     if (!sink_) return;
     if (page_open_) finish_page();
     if (config_.format == DocumentFormat::Pdf) close_file();
+    // A plot the engine gave up on leaves what stood before (a port sees to
+    // that itself).
+    const bool keep = !ctx_.outputs || ctx_.outputs->keep || sink_->port();
+    if (keep && sink_->finish() != 0) sink_failure(false);
     sink_.reset();
 }
 

@@ -1,11 +1,12 @@
-// The document driver (device type 6): PDF, SVG and PNG drawn with cairo.
+// The document driver (device type 6): PDF, SVG and PNG by writers of our
+// own (document_writer.hpp).
 //
 // A PDF is one file with a page per plot page; SVG and PNG are a file per
-// page. Lines are stroked with round caps and joins in the pen's colour and
-// width; a run of draws and moves in one pen becomes one path, stroked when
-// the pen changes, a box is filled or the page ends, so that files stay
-// small. Device units are 1/UNIT mm with x to the right and y down the page,
-// (0, 0) its top left corner.
+// page. Lines are drawn with round ends and joins in the pen's colour and
+// width; a run of draws in one pen is one path. Solid shading is filled as
+// rectangles, so that its edges lie where the area's do. Device units are
+// 1/UNIT mm with x to the right and y down the page, (0, 0) its top left
+// corner.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,10 +17,8 @@
 
 #include "devices/device.hpp"
 #include "devices/document/document_config.hpp"
+#include "devices/document/document_writer.hpp"
 #include "devices/port.hpp"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace tb {
 
@@ -31,10 +30,15 @@ public:
     // 0 or -1; NAME is the file for this document or page.
     virtual int open(const std::string& name) = 0;
     virtual int write(const unsigned char* bytes, std::size_t count) = 0;
-    // 0, or -1 when what was written cannot be completed.
+    // The file is complete: 0, or -1 when what was written cannot be
+    // completed.
     virtual int close() = 0;
+    // After the last file: every file put in place. 0 or -1.
+    virtual int finish() { return 0; }
     // For the output error box.
     virtual OutputPort* port() { return nullptr; }
+    // What failed, naming the file and the system's reason.
+    virtual std::string error() const { return {}; }
 };
 
 // What a caller outside the plotter table sets instead of tb-doc.cfg's
@@ -53,6 +57,11 @@ struct DocumentOptions {
     std::function<std::string(DocumentFormat, int page)> file_name;
     // Told each file once it is complete.
     std::function<void(const std::string&)> on_file_done;
+    // The document's title (empty: the plot file's name) and creator
+    // (empty: "tb-plot VERSION").
+    std::string title, creator;
+    // What a too large PNG page asks the user to lower.
+    std::string resolution_name = "the RESOLUTION";
 };
 
 class DocumentDriver : public DeviceDriver {
@@ -76,14 +85,13 @@ public:
 
     const DocumentConfig& config() const { return config_; }
     int pages_done() const { return pages_done_; }
-    // Write status seen by the cairo stream callback.
-    int write_bytes(const unsigned char* bytes, std::size_t count);
 
 private:
-    struct Stroke {
-        int16_t pen = -1;
-        double width = 0;
-        bool operator==(const Stroke&) const = default;
+    // Consecutive solid spans of one width and pen, gathered into one
+    // rectangle.
+    struct SolidRun {
+        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        int pen = -1;
     };
 
     void read_configuration();
@@ -91,34 +99,29 @@ private:
     void finish_page();
     void open_file(int page);
     void close_file();
-    void stroke_path();
-    void use_stroke(const Stroke& s);
-    Stroke stroke_for_pen() const;
+    void solid_span(int32_t xa, int32_t xb, int32_t y);
+    void flush_solid();
+    bool write_bytes(std::string_view bytes);
     void check_output();
-    void flush_output();
     [[noreturn]] void fail(const std::string& message);
+    [[noreturn]] void sink_failure(bool opening);
 
     DocumentOptions options_;
     DocumentConfig config_;
     std::unique_ptr<DocumentSink> sink_;
+    std::unique_ptr<DocumentWriter> writer_;
     std::string file_name_;  // the file being written
-    static constexpr std::size_t kOutputBlock = 64 * 1024;
-    std::vector<unsigned char> buffer_;  // output not yet given to the sink
-
-    cairo_surface_t* surface_ = nullptr;
-    cairo_t* cr_ = nullptr;
+    bool file_open_ = false;
     bool page_open_ = false;
     bool write_failed_ = false;
     int pages_done_ = 0;
-    double page_width_pt_ = 0, page_height_pt_ = 0;  // PDF/SVG points or PNG pixels
-    double device_per_mm_ = 40;
-    int32_t device_width_ = 0, device_height_ = 0;
+    DocumentPage page_;
 
-    int16_t pen_ = 1;
-    Stroke path_stroke_;  // of the open path
-    bool path_open_ = false;
-    std::size_t path_segments_ = 0;
-    int32_t at_x_ = 0, at_y_ = 0;  // current point of the open path
+    int pen_ = 1;           // as drawn (pens mapped by the configuration)
+    int writer_pen_ = -1;   // the writer's
+    bool joined_ = false;   // the writer's line ends at (at_x_, at_y_)
+    int32_t at_x_ = 0, at_y_ = 0;
+    SolidRun solid_;
 };
 
 }  // namespace tb

@@ -200,6 +200,7 @@ HpglDriver::LoadedConfig HpglDriver::load_configuration(const std::string& name)
     const std::string text = read_whole(f);
     std::fclose(f);
     loaded.cfg = parse_hpgl_config(text);
+    loaded.extras = parse_plotter_extras(text, true);
     return loaded;
 }
 
@@ -210,8 +211,12 @@ void HpglDriver::read_configuration(const std::string& name, const LoadedConfig&
         return;
     }
     const HpglConfig& cfg = loaded.cfg;
+    extras_ = loaded.extras;
     // Refused before any of it reaches the plotter.
-    if (!cfg.error.empty()) plot_aborted("Error in configuration file " + name + "\n" + cfg.error + ".\n");
+    const std::string& error = cfg.error.empty() ? extras_.error : cfg.error;
+    if (!error.empty()) plot_aborted("Error in configuration file " + name + "
+" + error + ".
+");
     if (cfg.pens) pens_ = *cfg.pens;
     if (cfg.page_mode) page_mode_ = *cfg.page_mode;
     if (cfg.shade) ctx_.desc.solid_fill_spacing = *cfg.shade;
@@ -403,8 +408,17 @@ void HpglDriver::hpgl_draw_to(int32_t x, int32_t y) {
     if (pen_digit_ != sent_digit_) {
         char select[] = "PU;SP ;PA;";
         select[5] = pen_digit_;
-        reserve(10);
-        put_text(std::string_view(select, 10));
+        const std::string motion = pen_motion(pen_digit_);
+        if (motion.empty()) {
+            reserve(10);
+            put_text(std::string_view(select, 10));
+        } else {
+            // The pen's speed and force go with its selection.
+            reserve(10 + motion.size());
+            put_text(std::string_view(select, 7));
+            put_text(motion);
+            put_text("PA;");
+        }
         pen_is_down_ = false;
         sent_digit_ = pen_digit_;
     }
@@ -448,6 +462,30 @@ void HpglDriver::forget_plotter_state() {
     last_x_ = last_y_ = kNoPosition;
     pen_is_down_ = false;
     sent_digit_ = '\0';
+    sent_speed_.reset();
+    sent_force_.reset();
+}
+
+// "VSv;" and "FSg;" for the carousel pen DIGIT where the device file gives
+// them and they differ from what was sent last.
+std::string HpglDriver::pen_motion(char digit) {
+    if (digit < '1' || digit > '8') return "";
+    const PenMotion& m = extras_.pens[static_cast<std::size_t>(digit - '0')];
+    std::string out;
+    if (m.speed && m.speed != sent_speed_) {
+        char buf[32];
+        // Tenths of a cm/s at most, without a trailing ".0".
+        std::snprintf(buf, sizeof buf, "%.1f", *m.speed);
+        std::string v = buf;
+        if (v.size() > 2 && v.compare(v.size() - 2, 2, ".0") == 0) v.resize(v.size() - 2);
+        out += "VS" + v + ";";
+        sent_speed_ = m.speed;
+    }
+    if (m.force && m.force != sent_force_) {
+        out += "FS" + std::to_string(*m.force) + ";";
+        sent_force_ = m.force;
+    }
+    return out;
 }
 
 // ---- pages -------------------------------------------------------------
@@ -503,6 +541,8 @@ void HpglDriver::end_page(int16_t kind) {
     flush();
     forget_plotter_state();
 }
+
+int32_t HpglDriver::frame_of(int32_t x, int32_t /*y*/) const { return long_axis_ ? long_axis_->panel_of(x) : 0; }
 
 void HpglDriver::close_device() {
     if (!port_) return;

@@ -16,6 +16,7 @@
 
 #include "devices/device.hpp"
 #include "devices/hpgl/hpgl_config.hpp"
+#include "devices/plotter_extras.hpp"
 #include "devices/port.hpp"
 
 namespace tb {
@@ -42,6 +43,9 @@ public:
     void select_pen(int16_t pen) override;
     void end_page(int16_t kind) override;
     void close_device() override;
+    const PlotterExtras* plotter_extras() const override { return &extras_; }
+    int32_t frame_of(int32_t x, int32_t y) const override;
+    int carousel_pen(int16_t pen) const override { return pen_digit(pens_, pen) - '0'; }
 
     // The physical pen for an engine pen: "8123456781234567", or with six
     // pens "6123456123456123".
@@ -80,6 +84,7 @@ private:
     struct LoadedConfig {
         bool found = false;
         HpglConfig cfg;
+        PlotterExtras extras;
     };
     LoadedConfig load_configuration(const std::string& name);
     void read_configuration(const std::string& name, const LoadedConfig& loaded);
@@ -91,6 +96,7 @@ private:
     void wait_for_pen_down();
     void next_page_file();
     std::string read_reply_line(std::size_t cap);
+    std::string pen_motion(char digit);
     void write_buffer();
     // Writing into room a reserve has made: the free end of the buffer, text
     // and a number in decimal (at most kMaxNumber characters).
@@ -116,6 +122,10 @@ private:
     int read_limit_ = 30;
     int file_number_ = 1;
     std::unique_ptr<HpglLongAxis> long_axis_;
+    PlotterExtras extras_;
+    // VS and FS last sent; none since the plotter's state was forgotten.
+    std::optional<double> sent_speed_;
+    std::optional<int> sent_force_;
 };
 
 }  // namespace tb

@@ -21,6 +21,8 @@ public:
     // Plays the page's panels back; the driver has already put the pen away
     // and appends nothing of its own for this mode.
     virtual void end_page(int16_t kind) = 0;
+    // The panel that draws device x, from 0 for the first.
+    virtual int32_t panel_of(int32_t x) const = 0;
 };
 
 // The long-axis plotter of long_axis_plotter.hpp.

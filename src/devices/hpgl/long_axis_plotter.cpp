@@ -11,8 +11,6 @@ namespace tb {
 
 namespace {
 
-constexpr int32_t kNoEndPoint = -20000000;
-
 // A work file failure aborts the plot. (It is a failure: the program ends
 // with the status of other output failures.)
 constexpr int kWorkFileFailureStatus = 2;
@@ -72,8 +70,7 @@ void LongAxisPlotter::set_up() {
     driver_.reserve(3);
     driver_.append("IN;");
     driver_.flush();
-    work_index_ = 0;
-    open_work_file();
+    start_page();
     // Points from the plotter are put in order again by each set_scaling.
     take_scaling_points(driver_.p1p2());
     // The engine takes job values from the driver after open_device; the
@@ -100,6 +97,7 @@ void LongAxisPlotter::set_scaling() {
     if (panel_length_ < kMinPanelLength || p2y <= p1y) no_room_failure();
 
     keep_placement_at_axis_start();
+    store_.plan(static_cast<std::size_t>(kAxisLength / panel_length_) + 2);
 
     // Plotter units are 0.025 mm, four to the plot unit.
     const double length = (static_cast<double>(p1x) - far_end) * 0.25;
@@ -144,6 +142,7 @@ void LongAxisPlotter::move_to(int32_t x, int32_t y) {
 void LongAxisPlotter::draw_to(int32_t x, int32_t y) {
     const int32_t px = current_x_, py = current_y_;
     const PanelSplit s = split_at_panel_edge(panel_edge_, px, py, x, y);
+    const int32_t pen = driver_.pen_number();
     switch (s.code) {
     case 0:
         driver_.hpgl_move_to(px, py);
@@ -152,77 +151,97 @@ void LongAxisPlotter::draw_to(int32_t x, int32_t y) {
     case 1:
         driver_.hpgl_move_to(s.x1, s.y1);
         driver_.hpgl_draw_to(x, y);
-        write_line(px, py, s.x1, s.y1);
+        pass_on(0, px, py, s.x1, s.y1, pen);
         break;
     case 2:
         driver_.hpgl_move_to(px, py);
         driver_.hpgl_draw_to(s.x2, s.y2);
-        write_line(s.x2, s.y2, x, y);
+        pass_on(0, s.x2, s.y2, x, y, pen);
         break;
     default:
-        write_line(px, py, x, y);
+        pass_on(0, px, py, x, y, pen);
         break;
     }
     current_x_ = x;
     current_y_ = y;
 }
 
-// ---- work files ------------------------------------------------------------
+// ---- panels ----------------------------------------------------------------
 
-void LongAxisPlotter::open_work_file() {
-    if (!writing_file().create()) work_file_failure("Failed to open long axis work file.\n");
-    last_end_x_ = last_end_y_ = kNoEndPoint;
-    // Every file starts with a pen record, which its reader relies on.
-    last_pen_ = -1;
-    has_content_ = false;
+void LongAxisPlotter::start_page() {
+    if (!store_.start_page()) work_file_failure("Failed to open long axis work file.\n");
+    panels_.assign(1, Panel{});
 }
 
-void LongAxisPlotter::write_record(int32_t x, int32_t y) {
-    if (!writing_file().write(x, y)) work_file_failure("Error writing to long axis work file.\n");
+int32_t LongAxisPlotter::panel_of(int32_t x) const {
+    if (panel_length_ <= 0 || x >= panel_edge_) return 0;
+    return static_cast<int32_t>((int64_t{panel_edge_} - x - 1) / panel_length_ + 1);
 }
 
-void LongAxisPlotter::write_line(int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
-    const int32_t pen = driver_.pen_number();
-    if (sx != last_end_x_ || sy != last_end_y_ || pen != last_pen_) {
-        write_record(kPenRecord, pen);
-        last_pen_ = pen;
-        write_record(sx, sy);
+std::size_t LongAxisPlotter::panels_reached() const {
+    std::size_t n = 1;
+    while (n <= panels_.size() && panels_[n - 1].passes_on) ++n;
+    return n;
+}
+
+// Each panel draws what falls on it of the pieces the panel before passes
+// on, as the playback of a work file of those pieces would: a piece that
+// does not continue the last one, or changes the pen, selects its pen
+// first; each piece, shifted by a panel length, is cut at the edge once
+// more, and what is still beyond goes on to the panel after.
+void LongAxisPlotter::pass_on(std::size_t index, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t pen) {
+    if (index + 1 >= panels_.size()) panels_.resize(index + 2);
+    // Without a panel length nothing beyond the first panel can be drawn.
+    if (panel_length_ <= 0) {
+        panels_[index].passes_on = true;
+        return;
     }
-    write_record(ex, ey);
-    last_end_x_ = ex;
-    last_end_y_ = ey;
-    has_content_ = true;
+    for (;; ++index) {
+        if (index + 1 >= panels_.size()) panels_.resize(index + 2);
+        Panel& from = panels_[index];
+        if (sx != from.last_end_x || sy != from.last_end_y || pen != from.last_pen) {
+            from.last_pen = pen;
+            if (!store_.add_pen(index + 1, pen)) work_file_failure("Error writing to long axis work file.\n");
+        }
+        from.last_end_x = ex;
+        from.last_end_y = ey;
+        from.passes_on = true;
+
+        sx = add32(sx, panel_length_);
+        ex = add32(ex, panel_length_);
+        if (sx < panel_edge_ && ex < panel_edge_) continue;  // beyond the next panel too
+        const PanelSplit s = split_at_panel_edge(panel_edge_, sx, sy, ex, ey);
+        bool stored = true;
+        if (s.code == 0) {
+            if (!store_.add_line(index + 1, sx, sy, ex, ey)) work_file_failure("Error writing to long axis work file.\n");
+            return;
+        }
+        if (s.code == 1) {
+            stored = store_.add_line(index + 1, s.x1, s.y1, ex, ey);
+            ex = s.x1;
+            ey = s.y1;
+        } else {
+            stored = store_.add_line(index + 1, sx, sy, s.x2, s.y2);
+            sx = s.x2;
+            sy = s.y2;
+        }
+        if (!stored) work_file_failure("Error writing to long axis work file.\n");
+    }
 }
 
-void LongAxisPlotter::play_back_panel() {
-    LongAxisWorkFile& in = writing_file();
-    write_record(kEndRecord, 0);
-    if (!in.rewind_for_reading()) work_file_failure("Error writing to long axis work file.\n");
-
-    work_index_ = (work_index_ + 1) % 2;
-    open_work_file();
-
+void LongAxisPlotter::play_back_panel(std::size_t index) {
     driver_.reserve(3);
     driver_.append("FR;");  // advance one frame
     driver_.flush();
     driver_.forget_plotter_state();
 
-    auto read = [&](int32_t& x, int32_t& y) {
-        if (!in.read(x, y)) work_file_failure("Error reading from long axis work file.\n");
-    };
-    for (;;) {
-        int32_t x, y;
-        read(x, y);
-        if (x == kEndRecord && y == 0) break;
-        if (x == kPenRecord) {
-            driver_.select_pen(static_cast<int16_t>(y));
-            read(x, y);
-            move_to(add32(x, panel_length_), y);
-        } else {
-            draw_to(add32(x, panel_length_), y);
-        }
-    }
-    in.remove();
+    const bool read = store_.play(
+        index, [&](int32_t pen) { driver_.select_pen(static_cast<int16_t>(pen)); },
+        [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+            driver_.hpgl_move_to(x1, y1);
+            driver_.hpgl_draw_to(x2, y2);
+        });
+    if (!read) work_file_failure("Error reading from long axis work file.\n");
 
     driver_.reserve(10);
     driver_.append("PU;SP0;");
@@ -230,17 +249,16 @@ void LongAxisPlotter::play_back_panel() {
 }
 
 void LongAxisPlotter::end_page(int16_t kind) {
-    // Without a panel length (no set_scaling yet) a playback would never
-    // move the lines onto the sheet.
-    while (has_content_ && panel_length_ > 0) play_back_panel();
-    writing_file().remove();
+    // Without a panel length (no set_scaling yet) nothing was taken on to
+    // the later panels.
+    if (panel_length_ > 0)
+        for (std::size_t i = 1; i < panels_.size() && panels_[i - 1].passes_on; ++i) play_back_panel(i);
+    store_.close();
+    panels_.assign(1, Panel{});
 
     driver_.reserve(6);
     driver_.append("AF;IN;");
-    if (kind != kEndPageLast) {
-        work_index_ = 0;
-        open_work_file();
-    }
+    if (kind != kEndPageLast) start_page();
 }
 
 // ---- failures --------------------------------------------------------------
@@ -250,7 +268,7 @@ void LongAxisPlotter::work_file_failure(const char* what) {
     con.clear_text_screen();
     con.write(what);
     con.write("Plot aborted.\n");
-    // The work files go with this object as the program unwinds.
+    // The work file has no name: it goes with the program however it ends.
     throw ExitRequest{kWorkFileFailureStatus};
 }
 

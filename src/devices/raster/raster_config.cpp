@@ -1,5 +1,6 @@
 #include "devices/raster/raster_config.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "devices/config_words.hpp"
@@ -47,23 +48,33 @@ std::string sequence_error(const char* keyword) {
     return std::string(keyword) + " needs a count up to 99 and that many byte values 0 to 255";
 }
 
-// Checks that need all values: the required keys and the strip buffer.
-std::string check_limits(const RasterConfig& c, const std::array<bool, 4>& given) {
+// The lines of the keywords whose values are checked together (0: not given).
+struct KeywordLines {
+    int nibs = 0, strip = 0, bytes = 0, swap = 0;
+};
+
+std::string at_line(int line, const std::string& why) { return "line " + std::to_string(line) + ": " + why; }
+
+// Checks that need all values: the required keys and the strip buffer. A
+// clash names the line of the later of the two keywords.
+std::string check_limits(const RasterConfig& c, const std::array<bool, 4>& given, const KeywordLines& l) {
     static constexpr std::array<const char*, 4> kRequired = {"SIZE", "NIBS", "STRIP", "BYTES"};
     for (std::size_t i = 0; i < given.size(); ++i)
         if (!given[i]) return std::string("No ") + kRequired[i] + " given";
     const int64_t buffer = (static_cast<int64_t>(c.strip_lines) + 1) * c.line_bytes;
     if (buffer > static_cast<int64_t>(kStripBufferBytes))
-        return "STRIP " + std::to_string(c.strip_lines) + " with BYTES " + std::to_string(c.line_bytes) +
-               " does not fit the strip buffer of 40000 bytes";
+        return at_line(std::max(l.strip, l.bytes), "STRIP " + std::to_string(c.strip_lines) + " with BYTES " +
+                                                       std::to_string(c.line_bytes) +
+                                                       " does not fit the strip buffer of 40000 bytes");
     if (c.strip_lines % c.group_lines() != 0)
-        return "STRIP must be a multiple of " + std::to_string(c.group_lines()) + " with SWAP " +
-               std::to_string(c.swap);
+        return at_line(std::max(l.strip, l.swap), "STRIP must be a multiple of " + std::to_string(c.group_lines()) +
+                                                      " with SWAP " + std::to_string(c.swap));
     // The dots across, and the second dot of a double-width line, must lie
     // within the bytes of a raster line.
     const int32_t across = c.dots_y + 2;
     if (across > 8 * static_cast<int32_t>(c.line_bytes))
-        return "NIBS " + std::to_string(across) + " across needs more than BYTES " + std::to_string(c.line_bytes);
+        return at_line(std::max(l.nibs, l.bytes), "NIBS " + std::to_string(across) + " across needs more than BYTES " +
+                                                      std::to_string(c.line_bytes));
     return {};
 }
 
@@ -72,10 +83,11 @@ std::string check_limits(const RasterConfig& c, const std::array<bool, 4>& given
 RasterConfigResult parse_raster_config(std::string_view text) {
     RasterConfig c;
     std::array<bool, 4> given{};  // SIZE, NIBS, STRIP, BYTES
+    KeywordLines lines;
     Words w(text);
     // Each reason names the line of the word that made the file unusable.
     auto fail = [&](std::string why) {
-        return RasterConfigResult{std::nullopt, "line " + std::to_string(line_of(text, w.last())) + ": " + why};
+        return RasterConfigResult{std::nullopt, at_line(line_of(text, w.last()), why)};
     };
 
     while (!w.done()) {
@@ -96,17 +108,20 @@ RasterConfigResult parse_raster_config(std::string_view text) {
             c.dots_x = static_cast<int16_t>(*x - 2);
             c.dots_y = static_cast<int16_t>(*y - 2);
             given[1] = true;
+            lines.nibs = line_of(text, word);
         } else if (is_keyword(word, "STRIP")) {
             const auto n = w.integer<int32_t>();
             if (!n || *n < 1 || *n > static_cast<int32_t>(kStripBufferBytes))
                 return fail("STRIP needs a number of lines from 1 to 40000");
             c.strip_lines = *n;
             given[2] = true;
+            lines.strip = line_of(text, word);
         } else if (is_keyword(word, "BYTES")) {
             const auto n = w.integer<uint16_t>();
             if (!n || *n < 1) return fail("BYTES needs a number of bytes from 1 to 65535");
             c.line_bytes = *n;
             given[3] = true;
+            lines.bytes = line_of(text, word);
         } else if (is_keyword(word, "START")) {
             auto s = sequence(w);
             if (!s) return fail(sequence_error("START"));
@@ -131,13 +146,14 @@ RasterConfigResult parse_raster_config(std::string_view text) {
             const auto k = w.integer<int16_t>();
             if (!k || *k < 0 || *k > 8) return fail("SWAP needs a value from 0 to 8");
             c.swap = *k;
+            lines.swap = line_of(text, word);
         } else if (is_keyword(word, "ROLL")) {
             c.roll = true;
         } else if (is_keyword(word, "END")) {
             break;
         }
     }
-    std::string why = check_limits(c, given);
+    std::string why = check_limits(c, given, lines);
     if (!why.empty()) return RasterConfigResult{std::nullopt, std::move(why)};
     return RasterConfigResult{std::move(c), {}};
 }

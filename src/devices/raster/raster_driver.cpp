@@ -1,8 +1,12 @@
 #include "devices/raster/raster_driver.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -34,6 +38,14 @@ void RasterDriver::configuration_failure(const std::string& name, const std::str
 }
 
 void RasterDriver::work_file_failure(const char* what, const std::string& name) {
+    const int err = errno;
+    // Beside the console's line, on standard error: where and why.
+    if (ctx_.outputs) {
+        char cwd[4096];
+        const char* dir = ::getcwd(cwd, sizeof cwd) ? cwd : "the current directory";
+        ctx_.outputs->say(std::string("tb-plot: cannot ") + what + " the work file " + name + " in " + dir + ": " +
+                          std::strerror(err));
+    }
     ctx_.console.print("Failed to %s output file %s\n", what, name.c_str());
     if (port_) port_->abandon_port();
     throw ExitRequest{2};

@@ -8,27 +8,6 @@
 
 namespace tb {
 
-// ---- work files --------------------------------------------------------
-
-bool WorkFile::create() {
-    close();
-    std::string templ = name_ + ".XXXXXX";
-    const int fd = mkstemp(templ.data());
-    if (fd < 0) return false;
-    ::unlink(templ.c_str());
-    f_ = fdopen(fd, "w+b");
-    if (!f_) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
-void WorkFile::close() {
-    if (f_) std::fclose(f_);
-    f_ = nullptr;
-}
-
 // ---- writing -----------------------------------------------------------
 
 namespace {
@@ -167,32 +146,17 @@ void VectorWriter::finish_page() {
 
 // ---- reading -----------------------------------------------------------
 
-namespace {
-
-bool read_at(WorkFile& f, unsigned char* p, std::size_t n, int64_t pos) {
-    if (!f.file() || pos < 0) return false;
-    const int fd = fileno(f.file());
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd, p + done, n - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool read_strip_lines(WorkFile& dat, WorkFile& map, int32_t first, int32_t lines,
                       const std::function<void(const VectorLine&)>& line) {
     unsigned char head[kMapHeader];
-    if (lines < 1 || first < 0 || !read_at(map, head, sizeof head, 0)) return false;
+    if (lines < 1 || first < 0 || !map.read_at(head, sizeof head, 0)) return false;
     const int32_t strips_per_band = get_le32(head + 4), band_count = get_le32(head + 8);
     const int32_t reach = get_le32(head + 12);
     if (strips_per_band < 1 || band_count < 1 || band_count > VectorWriter::kMaxBands) return false;
     const int32_t band = std::min(first / lines / strips_per_band, band_count - 1);
     unsigned char link[kMapEntry];
-    if (!read_at(map, link, sizeof link, static_cast<int64_t>(kMapHeader + kMapEntry * static_cast<std::size_t>(band))))
+    if (!map.read_at(link, sizeof link, static_cast<int64_t>(kMapHeader + kMapEntry * static_cast<std::size_t>(band))))
         return false;
     int64_t pos = get_le64(link);
     auto len = static_cast<uint32_t>(get_le32(link + 8));
@@ -201,7 +165,7 @@ bool read_strip_lines(WorkFile& dat, WorkFile& map, int32_t first, int32_t lines
     // Written blocks only ever point back, so the chain ends.
     int64_t limit = pos;
     while (len >= VectorWriter::kBlockHeader && len <= buf.size() && pos <= limit) {
-        if (!read_at(dat, buf.data(), len, pos)) break;
+        if (!dat.read_at(buf.data(), len, pos)) break;
         bool have_point = false;
         for (std::size_t i = VectorWriter::kBlockHeader; i + 4 <= len; i += 4) {
             const int16_t a = get_le16(&buf[i]);

@@ -24,31 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "devices/work_file.hpp"
+
 namespace tb {
-
-// A work file in the current directory. It is created under a private name
-// and its name removed at once: no file of the user's is ever opened or
-// replaced, and nothing is left behind on any way out of the program, a
-// crash included. NAME is what messages call it.
-class WorkFile {
-public:
-    explicit WorkFile(std::string name) : name_(std::move(name)) {}
-    ~WorkFile() { close(); }
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
-
-    // A new empty file open for reading and writing (the old one, if any, is
-    // closed first). False when it cannot be created.
-    bool create();
-    void close();
-    bool is_open() const { return f_ != nullptr; }
-    std::FILE* file() const { return f_; }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    std::FILE* f_ = nullptr;
-};
 
 inline constexpr int16_t kPolylineStart = -1;
 

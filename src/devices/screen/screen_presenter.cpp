@@ -14,6 +14,8 @@ PresenterOpener presenter_from_settings(const video::VideoSettings& settings, Co
     return [settings, &console](video::KeySource& keys) {
         video::PresenterOptions options;
         options.keys = &keys;
+        options.terminal_in = console.input_fd();
+        options.terminal_out = console.output_fd();
         options.report = [&console](const std::string& line) { console.write(line); };
         options.notice = [](const std::string& line) {
             std::fputs(("tb-plot: " + line).c_str(), stderr);
@@ -29,7 +31,7 @@ Key wait_for_key(video::Presenter& presenter) {
 }
 
 std::optional<Key> poll_presenter_key(video::Presenter* presenter) {
-    if (!presenter || presenter->kind() != video::ScreenChoice::window) return std::nullopt;
+    if (!presenter || presenter->kind() == video::ScreenChoice::png) return std::nullopt;
     return presenter->poll_key();
 }
 

@@ -1,6 +1,7 @@
 // How the screen drivers reach the user: the presenter TB_SCREEN asks for
-// (a window, or PNG pictures whose names are reported on the console), with
-// the console's keys for a presenter that has no keyboard of its own.
+// (a window, pictures in the console's terminal, or PNG pictures whose names
+// are reported on the console), with the console's keys for a presenter that
+// has no keyboard of its own.
 #pragma once
 #include <functional>
 #include <memory>
@@ -37,8 +38,9 @@ PresenterOpener presenter_from_settings(const video::VideoSettings& settings, Co
 // The key a screen driver waits for: type-ahead dropped first.
 Key wait_for_key(video::Presenter& presenter);
 
-// The keyboard check between records: a window's own keys; none in png
-// mode, whose keys are the script for the page ends.
+// The keyboard check between records: the keys of a window or of the
+// terminal a picture is drawn in; none in png mode, whose keys are the
+// script for the page ends.
 std::optional<Key> poll_presenter_key(video::Presenter* presenter);
 
 }  // namespace tb::screen

@@ -5,8 +5,12 @@
 #include <utility>
 
 #include "common/arith.hpp"
+#include "common/exit_request.hpp"
+#include "common/path_search.hpp"
+#include "devices/config_words.hpp"
 #include "devices/output_errors.hpp"
 #include "devices/relative_moves.hpp"
+#include "platform/console.hpp"
 
 namespace tb {
 
@@ -102,7 +106,26 @@ void ZetaDriver::add_vectors(int32_t x, int32_t y) {
 
 // ---- open --------------------------------------------------------------
 
+// A device file named in the plotter table but not found changes nothing,
+// as before the driver read one.
+void ZetaDriver::read_extras() {
+    const std::string& name = ctx_.settings.config_file;
+    if (name.empty()) return;
+    std::FILE* f = path_search_open(name, "r");
+    if (!f) return;
+    const std::string text = read_whole(f);
+    std::fclose(f);
+    extras_ = parse_plotter_extras(text, false);
+    if (!extras_.error.empty()) {
+        Console& con = ctx_.console;
+        con.print("Error in configuration file %s\n%s.\n", name.c_str(), extras_.error.c_str());
+        con.write("Plot aborted\n");
+        throw ExitRequest{2};
+    }
+}
+
 void ZetaDriver::open_device() {
+    read_extras();
     const int16_t size = ctx_.settings.paper_code;
     roll_ = is_roll_paper(size);
     const int index = roll_ ? size - 100 : size;

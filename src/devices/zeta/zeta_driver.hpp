@@ -4,7 +4,9 @@
 // moves, each displacement a header letter followed by base-32 digits in a
 // variable-length two's-complement form. The stream goes out in records of
 // 64 characters plus CR LF. 20 steps per mm; sheet sizes A4..A0 and roll
-// paper; no configuration file.
+// paper. Its own settings are fixed; a device configuration file named in
+// the plotter table is read only for the pen-plotter extras
+// (plotter_extras.hpp).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "devices/device.hpp"
+#include "devices/plotter_extras.hpp"
 #include "devices/port.hpp"
 
 namespace tb {
@@ -38,6 +41,7 @@ public:
     void select_pen(int16_t pen) override;
     void end_page(int16_t kind) override;
     void close_device() override;
+    const PlotterExtras* plotter_extras() const override { return &extras_; }
 
     // The digits of V (|v| <= 32767): 1 to 4 base-32 digits, the sign in the
     // top bit of the first.
@@ -59,6 +63,7 @@ private:
     void write_record();
     void finish_plot();
     void add_vectors(int32_t x, int32_t y);
+    void read_extras();
 
     ZetaOptions options_;
     std::unique_ptr<OutputPort> port_;
@@ -71,6 +76,7 @@ private:
     int32_t x_ = 0, y_ = 0;
     bool zeta_pen_down_ = false;
     char pen_char_ = '1';
+    PlotterExtras extras_;
 };
 
 }  // namespace tb

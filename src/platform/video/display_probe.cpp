@@ -1,6 +1,5 @@
 #include "platform/video/display_probe.hpp"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/video/sdl_library.hpp"
 
 namespace tb::video {
 
@@ -22,13 +24,17 @@ namespace {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::string report;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        report = std::string("y") + (driver ? driver : "");
+    std::string report, why;
+    if (const SdlLibrary* sdl = sdl_library(&why)) {
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl->InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* driver = sdl->GetCurrentVideoDriver();
+            report = std::string("y") + (driver ? driver : "");
+        } else {
+            report = std::string("n") + sdl->GetError();
+        }
     } else {
-        report = std::string("n") + SDL_GetError();
+        report = "n" + why;
     }
     ssize_t n = ::write(out, report.data(), report.size());
     (void)n;
@@ -53,6 +59,14 @@ bool read_report(int fd, std::chrono::steady_clock::time_point deadline, std::st
 }
 
 }  // namespace
+
+std::string wait_text(std::chrono::milliseconds wait) {
+    const long long ms = wait.count();
+    if (ms == 1000) return "1 second";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g seconds", static_cast<double>(ms) / 1000.0);
+    return text;
+}
 
 bool draws_nowhere(std::string_view name) { return name == "dummy" || name == "offscreen"; }
 
@@ -81,8 +95,7 @@ bool display_answers(std::chrono::milliseconds timeout, std::string* why) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     if (!answered)
-        return fail("the display did not answer within " + std::to_string((timeout.count() + 999) / 1000) +
-                    " seconds");
+        return fail("the display did not answer within " + wait_text(timeout));
     if (report.empty()) return fail("the display could not be tried");
     const std::string detail = report.substr(1);
     if (report[0] != 'y') return fail(detail.empty() ? "SDL's video did not start" : detail);

@@ -9,8 +9,8 @@
 
 namespace tb::video {
 
-// How long a display has to answer.
-inline constexpr std::chrono::milliseconds kDisplayAnswerTime{3000};
+// "3 seconds", "0.2 seconds", "1 second": a wait as the messages give it.
+std::string wait_text(std::chrono::milliseconds wait);
 
 // True when SDL's video driver NAME shows nothing to a user ("dummy",
 // "offscreen").

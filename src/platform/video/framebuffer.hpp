@@ -26,6 +26,16 @@ struct RgbImage {
     friend bool operator==(const RgbImage&, const RgbImage&) = default;
 };
 
+// A picture of colour indexes into its own palette (at most 256 colours),
+// one byte a pixel, rows top to bottom.
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> index;
+    std::vector<Rgb> palette;
+    friend bool operator==(const IndexedImage&, const IndexedImage&) = default;
+};
+
 class Framebuffer {
 public:
     explicit Framebuffer(Mode mode) : mode_(mode) {}

@@ -9,22 +9,28 @@
 
 namespace tb::video {
 
+std::vector<int> display_shape_rows(int width, int height, int aspect_w, int aspect_h) {
+    int shaped = height;
+    if (aspect_w > 0 && aspect_h > 0)
+        shaped = std::max(height, static_cast<int>((static_cast<int64_t>(width) * aspect_h + aspect_w / 2) / aspect_w));
+    std::vector<int> rows(static_cast<size_t>(shaped));
+    for (int y = 0; y < shaped; ++y)
+        rows[static_cast<size_t>(y)] = static_cast<int>(static_cast<int64_t>(y) * height / shaped);
+    return rows;
+}
+
 RgbImage to_display_shape(const RgbImage& image, int aspect_w, int aspect_h) {
-    if (aspect_w <= 0 || aspect_h <= 0)
-        return image;
-    const int height = static_cast<int>((static_cast<int64_t>(image.width) * aspect_h + aspect_w / 2) / aspect_w);
-    if (height <= image.height)
+    const std::vector<int> rows = display_shape_rows(image.width, image.height, aspect_w, aspect_h);
+    if (static_cast<int>(rows.size()) == image.height)
         return image;
     RgbImage out;
     out.width = image.width;
-    out.height = height;
+    out.height = static_cast<int>(rows.size());
     const size_t row_bytes = static_cast<size_t>(image.width) * 3;
-    out.rgb.resize(row_bytes * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const int from = static_cast<int>(static_cast<int64_t>(y) * image.height / height);
-        std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(from)), row_bytes,
-                    out.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(y)));
-    }
+    out.rgb.resize(row_bytes * rows.size());
+    for (size_t y = 0; y < rows.size(); ++y)
+        std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(rows[y])), row_bytes,
+                    out.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * y));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/video/presenter.hpp"
 
@@ -14,6 +15,10 @@ namespace tb::video {
 // by repeating whole rows: row j of the result is row j * H / H' of IMAGE.
 // An image already as tall as that, or taller, is given back as it is.
 RgbImage to_display_shape(const RgbImage& image, int aspect_w, int aspect_h);
+
+// The rows of that stretch: for each row of the result, the row of a picture
+// of WIDTH x HEIGHT it repeats. Every row once when no stretch is needed.
+std::vector<int> display_shape_rows(int width, int height, int aspect_w, int aspect_h);
 
 class PngPresenter final : public Presenter {
 public:

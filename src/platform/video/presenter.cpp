@@ -4,6 +4,7 @@
 
 #include "common/exit_request.hpp"
 #include "platform/video/png_presenter.hpp"
+#include "platform/video/terminal_picture_presenter.hpp"
 #include "platform/video/window_presenter.hpp"
 
 namespace tb::video {
@@ -34,17 +35,29 @@ std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, Present
                                           const EnvLookup& env) {
     if (settings.screen == ScreenChoice::window) {
         std::string why;
-        if (auto window = open_window_presenter(options.title, &why))
+        if (auto window = open_window_presenter(options.title, settings.display_wait, &why))
             return window;
         throw Error("cannot open the preview window" + where_shown(env) + ": " + why);
     }
+    const TerminalLink terminal{options.terminal_in, options.terminal_out};
+    if (settings.screen == ScreenChoice::sixel || settings.screen == ScreenChoice::kitty)
+        return open_terminal_presenter(settings.screen, terminal, options.keys, settings.picture_shape, env);
     const std::string where = where_shown(env);
+    std::string no_window;
     if (settings.screen == ScreenChoice::automatic && !where.empty()) {
         std::string why;
-        if (auto window = open_window_presenter(options.title, &why))
+        if (auto window = open_window_presenter(options.title, settings.display_wait, &why))
             return window;
+        no_window = "TB_SCREEN=auto: no window" + where + " (" + why + "); ";
+    }
+    std::unique_ptr<Presenter> chosen;
+    if (settings.screen == ScreenChoice::automatic)
+        chosen = open_terminal_presenter(ScreenChoice::automatic, terminal, options.keys, settings.picture_shape, env);
+    if (!no_window.empty()) {
         const std::string line =
-            "TB_SCREEN=auto: no window" + where + " (" + why + "); the screen is written as png pictures\n";
+            no_window + (!chosen                                 ? "the screen is written as png pictures\n"
+                         : chosen->kind() == ScreenChoice::sixel ? "the screen is shown in the terminal (sixel)\n"
+                                                                 : "the screen is shown in the terminal (kitty)\n");
         if (options.notice) {
             options.notice(line);
         } else {
@@ -52,6 +65,8 @@ std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, Present
             std::fflush(stderr);
         }
     }
+    if (chosen)
+        return chosen;
     return std::make_unique<PngPresenter>(settings.screen_dir, options.keys, std::move(options.report),
                                           settings.picture_shape);
 }

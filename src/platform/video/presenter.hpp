@@ -4,7 +4,9 @@
 //           display, with its own keyboard (PC scan codes) and mouse;
 //   png     each wait for a key writes the picture as screen-NNN.png (NNN
 //           from 001) and reports the file name; keys come from a KeySource
-//           (Enter when there is none); no mouse.
+//           (Enter when there is none); no mouse;
+//   sixel, kitty  the picture drawn inside the user's terminal
+//           (terminal_picture_presenter.hpp); keys from the KeySource.
 #pragma once
 #include <chrono>
 #include <functional>
@@ -24,7 +26,7 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
 
-    // ScreenChoice::window or ScreenChoice::png.
+    // window, png, sixel or kitty.
     virtual ScreenChoice kind() const = 0;
 
     // Makes fb the picture shown and shows it as it stands. The presenter
@@ -49,7 +51,11 @@ public:
 
 struct PresenterOptions {
     std::string title = "TB-PLOT";
-    KeySource* keys = nullptr;  // png only; stays owned by the caller
+    KeySource* keys = nullptr;  // png, sixel, kitty; stays owned by the caller
+    // The terminal the keys come from and pictures may be drawn in (the
+    // console's descriptors); -1: none.
+    int terminal_in = -1;
+    int terminal_out = -1;
     // Receives a line (ending in "\n") naming each picture written; by default
     // it goes to standard output.
     std::function<void(const std::string&)> report;
@@ -62,9 +68,11 @@ struct PresenterOptions {
 bool display_named(const EnvLookup& env = [](const char* name) { return std::getenv(name); });
 
 // The presenter TB_SCREEN asks for; automatic gives a window when a display
-// (or SDL_VIDEODRIVER) is named and a window would reach the user, else png,
-// with a notice saying why when a window was tried. A display that does not
-// answer is given up after kDisplayAnswerTime. Throws tb::Error when a window
+// (or SDL_VIDEODRIVER) is named and a window would reach the user, else
+// pictures in the terminal when it is one and answers that it shows sixel or
+// kitty pictures (TERM=dumb is never asked), else png, with a notice saying
+// why when a window was tried. A display that does not answer is given up
+// after the settings' display_wait. Throws tb::Error when a window
 // was asked for and cannot be opened.
 std::unique_ptr<Presenter> open_presenter(const VideoSettings& settings, PresenterOptions options = {},
                                           const EnvLookup& env = [](const char* name) {

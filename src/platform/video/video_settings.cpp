@@ -1,6 +1,8 @@
 #include "platform/video/video_settings.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -32,8 +34,10 @@ constexpr std::array<std::pair<std::string_view, Adapter>, 6> kAdapters{{
     {"none", Adapter::none},
 }};
 
-constexpr std::array<std::pair<std::string_view, ScreenChoice>, 3> kScreens{{
+constexpr std::array<std::pair<std::string_view, ScreenChoice>, 5> kScreens{{
     {"window", ScreenChoice::window},
+    {"sixel", ScreenChoice::sixel},
+    {"kitty", ScreenChoice::kitty},
     {"png", ScreenChoice::png},
     {"auto", ScreenChoice::automatic},
 }};
@@ -101,7 +105,7 @@ VideoSettings read_video_settings(const EnvLookup& env) {
     if (const char* v = env("TB_SCREEN"); v && *v) {
         const auto choice = parse_screen_choice(v);
         if (!choice)
-            throw Error("TB_SCREEN=" + std::string(v) + ": expected window, png or auto");
+            throw Error("TB_SCREEN=" + std::string(v) + ": expected window, sixel, kitty, png or auto");
         settings.screen = *choice;
     }
     if (const char* v = env("TB_SCREEN_DIR"); v && *v)
@@ -115,6 +119,15 @@ VideoSettings read_video_settings(const EnvLookup& env) {
         if (!same_word(v, "grid") && !same_word(v, "display"))
             throw Error("TB_SCREEN_ASPECT=" + std::string(v) + ": expected grid or display");
         settings.picture_shape = same_word(v, "display") ? PictureShape::display : PictureShape::grid;
+    }
+    if (const char* v = env("TB_SCREEN_WAIT"); v && *v) {
+        constexpr long kLongestWait = 600000;  // ten minutes
+        char* end = nullptr;
+        errno = 0;
+        const long ms = std::strtol(v, &end, 10);
+        if (errno != 0 || *end != '\0' || ms < 1 || ms > kLongestWait)
+            throw Error("TB_SCREEN_WAIT=" + std::string(v) + ": expected milliseconds from 1 to 600000");
+        settings.display_wait = std::chrono::milliseconds(ms);
     }
     return settings;
 }

@@ -1,11 +1,10 @@
 #include "platform/video/window_presenter.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <deque>
 
 #include "platform/video/display_probe.hpp"
+#include "platform/video/sdl_library.hpp"
 #include "platform/video/window_keys.hpp"
 
 namespace tb::video {
@@ -75,13 +74,14 @@ private:
 
 class WindowPresenter final : public Presenter {
 public:
-    explicit WindowPresenter(std::string title) : title_(std::move(title)), mouse_(*this) {}
+    WindowPresenter(const SdlLibrary& sdl, std::string title) : sdl_(sdl), title_(std::move(title)), mouse_(*this) {}
     ~WindowPresenter() override {
         destroy_window();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl_.QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     ScreenChoice kind() const override { return ScreenChoice::window; }
+    const SdlLibrary& sdl() const { return sdl_; }
 
     void present(const Framebuffer& fb) override {
         shown_ = &fb;
@@ -104,7 +104,7 @@ public:
             if (closed_)
                 return kEscKey;
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, 100))
+            if (sdl_.WaitEventTimeout(&e, 100))
                 handle(e);
             refresh(false);
         }
@@ -127,13 +127,13 @@ public:
 
     void pause(std::chrono::milliseconds time) override {
         refresh(false);
-        const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max<int64_t>(time.count(), 0));
+        const Uint64 end = sdl_.GetTicks64() + static_cast<Uint64>(std::max<int64_t>(time.count(), 0));
         while (!closed_) {
-            const Uint64 now = SDL_GetTicks64();
+            const Uint64 now = sdl_.GetTicks64();
             if (now >= end)
                 break;
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<Uint64>(end - now, 100))))
+            if (sdl_.WaitEventTimeout(&e, static_cast<int>(std::min<Uint64>(end - now, 100))))
                 handle(e);
             refresh(false);
         }
@@ -145,14 +145,14 @@ public:
     bool pump() {
         bool any = false;
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (sdl_.PollEvent(&e)) {
             handle(e);
             any = true;
         }
         return any;
     }
     void refresh_now_and_then() {
-        if (SDL_GetTicks() - last_refresh_ >= kRefreshMs)
+        if (sdl_.GetTicks() - last_refresh_ >= kRefreshMs)
             refresh(false);
     }
     int picture_width() const { return shown_ ? shown_->width() : 640; }
@@ -164,26 +164,26 @@ public:
         const double sx = window_scale_x(), sy = window_scale_y();
         const double px = r.x + (x + 0.5) * r.w / picture_width();
         const double py = r.y + (y + 0.5) * r.h / picture_height();
-        SDL_WarpMouseInWindow(window_, static_cast<int>(px / sx), static_cast<int>(py / sy));
+        sdl_.WarpMouseInWindow(window_, static_cast<int>(px / sx), static_cast<int>(py / sy));
     }
 
 private:
     void make_window(const ModeInfo& info) {
         destroy_window();
         SDL_Rect usable{0, 0, 1280, 1024};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        if (sdl_.GetDisplayUsableBounds(0, &usable) != 0)
             usable = {0, 0, 1280, 1024};
         const PictureRect size = initial_window_size(info, usable.w, usable.h);
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+        window_ = sdl_.CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                                    size.h, SDL_WINDOW_RESIZABLE);
         if (!window_) {
             closed_ = true;  // nothing to show on: behave as a closed window
             keys_.push_back(kEscKey);
             return;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = sdl_.CreateRenderer(window_, -1, 0);
         if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         window_mode_ = shown_->mode();
         // The picture is widened by whole multiples to at least the window's
         // size and then smoothed down to it, so rows keep even heights even
@@ -191,10 +191,10 @@ private:
         kx_ = std::max(1, (size.w + info.width - 1) / info.width);
         ky_ = std::max(1, (size.h + info.height - 1) / info.height);
         if (renderer_) {
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+            texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                          info.width * kx_, info.height * ky_);
             if (texture_)
-                SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+                sdl_.SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
         }
         last_ = RgbImage{};
         mouse_.release_all();
@@ -202,11 +202,11 @@ private:
 
     void destroy_window() {
         if (texture_)
-            SDL_DestroyTexture(texture_);
+            sdl_.DestroyTexture(texture_);
         if (renderer_)
-            SDL_DestroyRenderer(renderer_);
+            sdl_.DestroyRenderer(renderer_);
         if (window_)
-            SDL_DestroyWindow(window_);
+            sdl_.DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
@@ -251,21 +251,21 @@ private:
 
     double window_scale_x() const {
         int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        sdl_.GetWindowSize(window_, &ww, &wh);
+        sdl_.GetRendererOutputSize(renderer_, &ow, &oh);
         return ww > 0 && ow > 0 ? static_cast<double>(ow) / ww : 1.0;
     }
     double window_scale_y() const {
         int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        sdl_.GetWindowSize(window_, &ww, &wh);
+        sdl_.GetRendererOutputSize(renderer_, &ow, &oh);
         return wh > 0 && oh > 0 ? static_cast<double>(oh) / wh : 1.0;
     }
 
     PictureRect picture_rect() const {
         int ow = 1, oh = 1;
         if (renderer_)
-            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+            sdl_.GetRendererOutputSize(renderer_, &ow, &oh);
         const ModeInfo& info = mode_info(window_mode_);
         return fit_picture(ow, oh, info.aspect_w, info.aspect_h);
     }
@@ -282,7 +282,7 @@ private:
     }
 
     void refresh(bool force) {
-        last_refresh_ = SDL_GetTicks();
+        last_refresh_ = sdl_.GetTicks();
         if (!shown_ || !window_ || !renderer_ || !texture_)
             return;
         RgbImage image = shown_->to_rgb();
@@ -293,18 +293,18 @@ private:
             last_ = std::move(image);
         }
         redraw_ = false;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl_.RenderClear(renderer_);
         const PictureRect r = picture_rect();
         const SDL_Rect dest{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-        SDL_RenderPresent(renderer_);
+        sdl_.RenderCopy(renderer_, texture_, nullptr, &dest);
+        sdl_.RenderPresent(renderer_);
     }
 
     void upload(const RgbImage& image) {
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+        if (sdl_.LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
             return;
         auto* out = static_cast<uint8_t*>(pixels);
         const int wide = image.width * kx_;
@@ -322,9 +322,10 @@ private:
             for (int k = 1; k < ky_; ++k)
                 std::copy(row, row + static_cast<size_t>(wide) * 3, row + static_cast<size_t>(k) * pitch);
         }
-        SDL_UnlockTexture(texture_);
+        sdl_.UnlockTexture(texture_);
     }
 
+    const SdlLibrary& sdl_;
     std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -349,7 +350,7 @@ bool WindowMouse::reset() {
 
 MouseState WindowMouse::state() {
     if (!owner_.pump())
-        SDL_Delay(1);  // a driver polls in a tight loop: leave the processor some rest
+        owner_.sdl().Delay(1);  // a driver polls in a tight loop: leave the processor some rest
     owner_.refresh_now_and_then();
     const MouseState s{static_cast<uint16_t>(held_ | pressed_), pointer_.x(), pointer_.y()};
     pressed_ = 0;
@@ -367,24 +368,28 @@ void WindowMouse::set_position(int x, int y) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::string* error) {
+std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::chrono::milliseconds wait,
+                                                 std::string* error) {
     // Tried apart first: a display that never answers would hang this process.
-    if (!display_answers(kDisplayAnswerTime, error))
+    if (!display_answers(wait, error))
         return nullptr;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C stays the terminal's
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const SdlLibrary* sdl = sdl_library(error);
+    if (!sdl)
+        return nullptr;
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C stays the terminal's
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
-            *error = SDL_GetError();
+            *error = sdl->GetError();
         return nullptr;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl->GetCurrentVideoDriver();
     if (draws_nowhere(driver ? driver : "")) {
         if (error)
             *error = std::string("SDL's video driver \"") + driver + "\" shows nothing";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<WindowPresenter>(title);
+    return std::make_unique<WindowPresenter>(*sdl, title);
 }
 
 }  // namespace tb::video

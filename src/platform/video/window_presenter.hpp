@@ -13,9 +13,9 @@ namespace tb::video {
 
 // Starts SDL's video and gives a window presenter; nothing, with the reason
 // in *error, when video does not start, when the display does not answer
-// within kDisplayAnswerTime, or when SDL's driver shows nothing (dummy,
-// offscreen).
-std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::string* error);
+// within WAIT, or when SDL's driver shows nothing (dummy, offscreen).
+std::unique_ptr<Presenter> open_window_presenter(const std::string& title, std::chrono::milliseconds wait,
+                                                 std::string* error);
 
 // Where the picture goes in a window: the largest rectangle of the display's
 // shape that fits, centred.

@@ -18,6 +18,7 @@ struct HpglReading {
     std::vector<DrawnLine> lines;
     int frames = 0;  // FR instructions
     int pages = 0;   // page ends: AF or NR instructions
+    std::vector<std::string> motions;  // VS and FS instructions, as sent
     std::string error;
 };
 
@@ -53,6 +54,16 @@ inline HpglReading read_hpgl(std::string_view s) {
         } else {
             const std::string m(s.substr(i, 2));
             i += 2;
+            if (m == "VS" || m == "FS") {
+                const std::size_t semi = s.find(';', i);
+                if (semi == std::string_view::npos) {
+                    r.error = "unterminated " + m + " at byte " + std::to_string(i - 2);
+                    break;
+                }
+                r.motions.push_back(m + std::string(s.substr(i, semi - i)));
+                i = semi + 1;
+                continue;
+            }
             const std::vector<int32_t> v = numbers();
             if (m == "PU") {
                 if (v.size() >= 2) x = v[v.size() - 2], y = v.back();
