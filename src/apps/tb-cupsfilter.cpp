@@ -13,7 +13,6 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +24,7 @@
 #include <vector>
 
 #include "common/exit_request.hpp"
-#include "common/version.hpp"
+#include "common/program_info.hpp"
 #include "common/write_all.hpp"
 #include "export/batch_console.hpp"
 #include "export/export_job.hpp"
@@ -54,7 +53,8 @@ constexpr const char* kUsage =
     "application/pdf, the copies are left to the server's filters),\n"
     "PATH (the data files are looked for beside the program, along PATH, then in\n"
     "../share/tb-plot beside the program).\n"
-    "Exit status: 0 done, 1 bad arguments or a failed plot.\n";
+    "Exit status: 0 done, 1 bad arguments or a failed plot, 2 an unknown option\n"
+    "given alone.\n";
 
 void error_line(const std::string& text) { std::fprintf(stderr, "ERROR: tb-cupsfilter: %s\n", text.c_str()); }
 
@@ -128,33 +128,16 @@ std::optional<std::string> input_from_stdin() {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// The kind of plot file: as CUPS typed it, else from its first bytes (a DAD
-// file begins with its spool header, a host file has a GLO line).
-std::optional<tb::exporter::PlotKind> plot_kind(const std::string& file) {
+// The kind of plot file as CUPS typed it; none (the export tells it from
+// the file's first bytes) when run by hand.
+std::optional<tb::exporter::PlotKind> typed_kind() {
     using tb::exporter::PlotKind;
     const char* type = std::getenv("CONTENT_TYPE");
     const std::string_view t = type ? type : "";
     if (t == "application/x-tb-dad") return PlotKind::Dad;
     if (t == "application/x-tb-aps") return PlotKind::Aps;
     if (t == "application/x-tb-host") return PlotKind::Host;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        error_line("cannot read " + file + ": " + std::strerror(errno));
-        return std::nullopt;
-    }
-    std::string head(65536, '\0');
-    head.resize(std::fread(head.data(), 1, head.size(), f));
-    std::fclose(f);
-    if (head.compare(0, 4, std::string("\xE8\x03\x17\x00", 4)) == 0) return PlotKind::Dad;
-    std::size_t at = 0;
-    while (at < head.size()) {
-        const std::size_t end = std::min(head.find('\n', at), head.size());
-        std::string line = head.substr(at, std::min<std::size_t>(end - at, 3));
-        for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (line == "GLO") return PlotKind::Host;
-        at = end + 1;
-    }
-    return PlotKind::Aps;
+    return std::nullopt;
 }
 
 // The PDF is written to an unnamed file in TMPDIR (CUPS's own scratch
@@ -205,13 +188,20 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("tb-cupsfilter %s\n", tb::kProjectVersion);
-        return 0;
+    // Run by hand with one option, as every program.
+    if (argc == 2 && argv[1][0] == '-') {
+        const std::string_view option = argv[1];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+        if (option == "--version") {
+            std::printf("%s\n", tb::version_line("tb-cupsfilter").c_str());
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+        std::fprintf(stderr, "tb-cupsfilter: unknown option %s\nTry 'tb-cupsfilter --help' for more information.\n",
+                     argv[1]);
+        return 2;
     }
     if (argc < 6 || argc > 7) {
         error_line("usage: tb-cupsfilter JOB USER TITLE COPIES OPTIONS [FILE] (see tb-cupsfilter --help)");
@@ -239,10 +229,8 @@ int main(int argc, char** argv) {
         error_line(in_job_terms(cl.error));
         return 1;
     }
-    const std::optional<tb::exporter::PlotKind> kind = plot_kind(*input);
-    if (!kind) return 1;
     tb::exporter::ExportOptions& o = cl.options;
-    o.kind = kind;
+    o.kind = typed_kind();
     o.output = "-";
     o.format = tb::DocumentFormat::Pdf;
     // When the server's own filters take the PDF on (to PostScript, raster
