@@ -14,6 +14,19 @@ endforeach()
 install(DIRECTORY ${TB_DIST_DIR}/ DESTINATION share/tb-plot ${tb_exclusions})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/man/ DESTINATION share/man)
 
+# The print server's part, in CUPS's own layout below the prefix (with
+# PREFIX=/usr where CUPS looks): the plot file types and their conversion in
+# share/cups/mime, and the filter in lib/cups/filter as a link to the
+# program in bin, which finds its data files in share/tb-plot from there.
+install(FILES ${PROJECT_SOURCE_DIR}/data/cups/tb-plot.types ${PROJECT_SOURCE_DIR}/data/cups/tb-plot.convs
+        DESTINATION share/cups/mime)
+install(CODE [[
+  set(filter_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/cups/filter")
+  file(MAKE_DIRECTORY "${filter_dir}")
+  message(STATUS "Installing: ${filter_dir}/tb-cupsfilter -> ../../../bin/tb-cupsfilter")
+  file(CREATE_LINK ../../../bin/tb-cupsfilter "${filter_dir}/tb-cupsfilter" SYMBOLIC)
+]])
+
 # The user's programs, one a line, for the tests that check each of them.
 list(JOIN tb_programs "\n" tb_program_lines)
 file(WRITE ${CMAKE_BINARY_DIR}/programs.txt "${tb_program_lines}\n")

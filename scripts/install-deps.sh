@@ -32,6 +32,10 @@ man-db
 poppler-utils
 librsvg2-bin
 hyperfine
+libcups2-dev
+cups
+cups-daemon
+cups-client
 dpkg-dev
 lintian
 "

@@ -13,50 +13,12 @@
 #include <vector>
 
 #include "common/exit_request.hpp"
-#include "common/path_search.hpp"
 #include "common/program_info.hpp"
 #include "common/version.hpp"
+#include "export/batch_console.hpp"
 #include "export/export_job.hpp"
 #include "export/export_options.hpp"
 #include "platform/console.hpp"
-
-namespace {
-
-// The data files (fonts, symbols, library) are looked for along PATH; the
-// directory of this program comes first, so that the dist directory's own
-// files are found wherever tb-export is started from.
-void put_own_directory_on_path() {
-    const std::string self = tb::running_program();
-    if (self.empty()) return;
-    const std::string dir = self.substr(0, self.find_last_of('/'));
-    const char* path = std::getenv("PATH");
-    const std::string joined = path && *path ? dir + ":" + path : dir;
-    ::setenv("PATH", joined.c_str(), 1);
-}
-
-// What the engine shows on its text screen, passed on to standard error
-// afterwards as plain lines: no screen is cleared and no key is waited for,
-// so the key prompts and blank lines are left out. The screen is a pipe
-// that is never waited on (a file could be cut short by a limit on file
-// sizes, which is one of the failures to report).
-void pass_on(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string_view line(text.data() + start, end - start);
-        if (line.find_first_not_of(" \r\n") != std::string_view::npos && line.rfind("Press any key", 0) != 0)
-            std::fprintf(stderr, "tb-export: %.*s", static_cast<int>(line.size()), line.data());
-        start = end;
-    }
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', stderr);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
@@ -73,7 +35,7 @@ int main(int argc, char** argv) {
             return 2;
         case tb::exporter::ParsedCommandLine::Run: break;
     }
-    put_own_directory_on_path();
+    tb::exporter::put_own_directory_on_path();
     // Every page file of an SVG or PNG document stays open until the whole
     // plot is drawn and they are put in place together.
     struct rlimit files {};
@@ -100,6 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tb-export: %s\n", ex.what());
         status = 2;
     }
-    pass_on(screen[0]);
+    for (const std::string& line : tb::exporter::screen_lines(screen[0]))
+        std::fprintf(stderr, "tb-export: %s\n", line.c_str());
     return status;
 }

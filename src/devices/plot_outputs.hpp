@@ -16,6 +16,7 @@ struct WrittenOutput {
     int pages = 0;        // page ends seen while it was open
     bool device = false;  // a printer or serial device, not a file
     bool kept = true;     // false: a file dropped because the plot failed
+    int job = 0;          // a print server's job number (path: its queue)
 };
 
 struct PlotOutputs {
@@ -37,6 +38,8 @@ struct PlotOutputs {
     // A line about the port's handshake for the driver trace, when one is
     // kept (no line end).
     std::function<void(const std::string&)> trace;
+    // The title of a print server's job: the plot file's name.
+    std::string job_title;
 
     void say(const std::string& line) const {
         if (note) note(line);

@@ -8,6 +8,7 @@
 
 #include "common/plotter_codes.hpp"
 #include "common/replacement_file.hpp"
+#include "devices/destinations/cups_sink.hpp"
 #include "devices/destinations/destination.hpp"
 
 namespace tb {
@@ -50,7 +51,8 @@ void OutputPort::count_sent(std::size_t n) {
 
 WrittenOutput OutputPort::current_output() const {
     WrittenOutput w;
-    w.path = target_;
+    w.path = queue_.empty() ? target_ : queue_;
+    w.job = job_;
     w.bytes = bytes_;
     w.pages = options_.outputs ? options_.outputs->pages_ended - pages_at_open_ : 0;
     w.device = !file_;
@@ -74,7 +76,8 @@ int OutputPort::open_destination() {
         return 0;
     }
     SinkHooks hooks;
-    const bool line = parsed.destination.kind != DestinationKind::Device;
+    const DestinationKind kind = parsed.destination.kind;
+    const bool line = kind == DestinationKind::Serial || kind == DestinationKind::Socket;
     hooks.on_sent = [this, line](std::size_t n) {
         if (line && options_.on_serial_chunk) options_.on_serial_chunk(n);
         count_sent(n);
@@ -83,7 +86,15 @@ int OutputPort::open_destination() {
     hooks.trace = [this](const std::string& text) {
         if (options_.outputs && options_.outputs->trace) options_.outputs->trace(text);
     };
-    sink_ = make_sink(parsed.destination, hooks, options_.second);
+    Destination destination = parsed.destination;
+    if (kind == DestinationKind::Cups) {
+        queue_ = destination.cups.queue;
+        destination.job_title = options_.outputs && !options_.outputs->job_title.empty()
+                                    ? options_.outputs->job_title
+                                    : std::string("tb-plot");
+        if (!options_.document_format.empty()) destination.document_format = options_.document_format;
+    }
+    sink_ = make_sink(destination, hooks, options_.second);
     if (!sink_->open()) {
         error_ = label_ + ": " + sink_->error();
         device_missing_ = true;
@@ -111,6 +122,8 @@ int OutputPort::open_port(const std::string& file_name) {
     bytes_ = 0;
     pages_at_open_ = options_.outputs ? options_.outputs->pages_ended : 0;
     names_destination_ = false;
+    queue_.clear();
+    job_ = 0;
     if (is_parallel_port(port_) || is_serial_port(port_)) return open_destination();
     if (port_ == static_cast<int>(Port::File)) {
         target_ = file_name;
@@ -207,20 +220,26 @@ int OutputPort::read_port_byte(int seconds) {
 int OutputPort::close_port() {
     if (!opened_ && finished_.empty()) return 0;
     int r = flush_block();
+    // A plot that is not kept is withdrawn where that is still possible.
+    const bool withdrawn = sink_ && sink_->withdrawable() && !keeping();
     if (sink_) {
-        if (r == 0 && sink_->close() != 0) {
+        if (withdrawn || r != 0) {
+            sink_->abandon();
+        } else if (sink_->close() != 0) {
             sink_failed();
             r = -1;
-        } else if (r != 0) {
-            sink_->abandon();
         }
+        if (const auto* cups = dynamic_cast<const CupsSink*>(sink_.get())) job_ = cups->job_id();
         sink_.reset();
     }
     if (file_) {
         WrittenOutput what = current_output();
         finished_.push_back({std::move(file_), std::move(what)});
+    } else if (opened_ && options_.outputs) {
+        WrittenOutput what = current_output();
+        what.kept = !withdrawn;
+        options_.outputs->written.push_back(std::move(what));
     }
-    else if (opened_ && options_.outputs) options_.outputs->written.push_back(current_output());
     opened_ = false;
 
     const bool keep = keeping();

@@ -4,8 +4,10 @@
 // lpt1..lpt3 are what TB_LPT1..TB_LPT3 name (default the device files
 // /dev/lp0../dev/lp2), com1/com2 what TB_COM1/TB_COM2 name (default the ttys
 // /dev/ttyS0, /dev/ttyS1), port 5 a file in the current directory. A setting
-// may also name a serial line with its settings or a network socket (see
-// destinations/destination.hpp); the port writes to it through its ByteSink.
+// may also name a serial line with its settings, a network socket or a
+// print server's queue (see destinations/destination.hpp); the port writes
+// to it through its ByteSink. A plot to a queue that is not kept (Esc, a
+// failure) is withdrawn: its job is cancelled and nothing prints.
 //
 // The output file is written as a replacement (see ReplacementFile): it
 // takes the place of the previous file only at close_port, so a plot that
@@ -47,6 +49,9 @@ struct PortOptions {
     PlotOutputs* outputs = nullptr;
     // Asked while the port waits on the plotter: true (Esc pressed) gives up.
     std::function<bool()> stop_requested;
+    // The MIME type of the document a driver writes (a print server's queue
+    // is told it); empty: a plotter language, sent raw.
+    std::string document_format;
 };
 
 // What a port index stands for (its setting, from the environment), or ""
@@ -132,6 +137,8 @@ private:
     int pages_at_open_ = 0;
     std::string target_;
     std::string label_;  // how messages name the destination
+    std::string queue_;  // a print server's queue, and the job it took
+    int job_ = 0;
     std::string error_;
 };
 

@@ -47,7 +47,11 @@ std::vector<std::string> outcome_lines(const PlotOutputs& outputs, const std::st
     if (!table_path.empty()) lines.push_back("tb-plot: plotter table " + table_path);
     for (const WrittenOutput& w : outputs.written) {
         const std::string size = grouped(w.bytes) + (w.bytes == 1 ? " byte" : " bytes");
-        if (w.device)
+        if (w.job > 0 && !w.kept)
+            lines.push_back("tb-plot: job " + std::to_string(w.job) + " on " + w.path + " cancelled; nothing prints");
+        else if (w.job > 0)
+            lines.push_back("tb-plot: sent to " + w.path + " as job " + std::to_string(w.job) + " (" + size + ")");
+        else if (w.device)
             lines.push_back("tb-plot: sent " + size + " to " + w.path);
         else if (w.kept)
             lines.push_back("tb-plot: wrote " + w.path + " (" + pages_text(w.pages) + ", " + size + ")");

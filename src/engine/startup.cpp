@@ -287,6 +287,7 @@ void close_failed_device(Engine& e) {
 
 // Lines on standard error go out whole, after the progress line is removed.
 void connect_outputs(Engine& e) {
+    e.outputs.job_title = e.plot_file_name;
     e.outputs.note = [&e](const std::string& line) {
         e.progress.clear();
         e.diag.line(line);

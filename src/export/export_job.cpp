@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class PlotKind { Dad, Aps, Host };
-
 using Problem = std::function<void(const std::string&)>;
 
 bool has_extension(const std::string& name, std::string_view ext) {
@@ -202,7 +200,8 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         problem(failure(o.input, errno));
         return {2, {}};
     }
-    const PlotKind kind = o.input != "-" && has_extension(o.input, ".dad")   ? PlotKind::Dad
+    const PlotKind kind = o.kind                                               ? *o.kind
+                          : o.input != "-" && has_extension(o.input, ".dad") ? PlotKind::Dad
                           : o.input != "-" && has_extension(o.input, ".aps") ? PlotKind::Aps
                           : o.input != "-" && has_extension(o.input, ".tbx") ? PlotKind::Host
                                                                              : kind_of_content(in.path);

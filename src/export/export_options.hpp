@@ -9,8 +9,11 @@
 
 namespace tb::exporter {
 
+enum class PlotKind { Dad, Aps, Host };
+
 struct ExportOptions {
     std::string input;                    // a DAD, APS or host (.tbx) file
+    std::optional<PlotKind> kind;         // empty: from its extension, else its content
     std::string output;                   // "-" standard output; empty: from the input's name
     std::optional<DocumentFormat> format; // empty: from the output's extension, else PDF
     struct Paper {

@@ -22,13 +22,17 @@ TEST(PlotReport, OneLinePerFileOrDeviceAfterTheTable) {
     out.written = {{"hpgl01.out", 154599, 1, false, true},
                    {"hpgl02.out", 1, 2, false, true},
                    {"/dev/ttyS0", 2048, 3, true, true},
-                   {"raster.out", 88, 1, false, false}};
+                   {"raster.out", 88, 1, false, false},
+                   {"plotters", 5242880, 2, true, true, 17},
+                   {"plotters", 4096, 0, true, false, 18}};
     EXPECT_EQ(outcome_lines(out, "/etc/tb/tb-plot.cfg"),
               (std::vector<std::string>{"tb-plot: plotter table /etc/tb/tb-plot.cfg",
                                         "tb-plot: wrote hpgl01.out (1 page, 154,599 bytes)",
                                         "tb-plot: wrote hpgl02.out (2 pages, 1 byte)",
                                         "tb-plot: sent 2,048 bytes to /dev/ttyS0",
-                                        "tb-plot: raster.out not written; the file there is as it was"}));
+                                        "tb-plot: raster.out not written; the file there is as it was",
+                                        "tb-plot: sent to plotters as job 17 (5,242,880 bytes)",
+                                        "tb-plot: job 18 on plotters cancelled; nothing prints"}));
     EXPECT_TRUE(outcome_lines(PlotOutputs{}, "").empty());
 }
 

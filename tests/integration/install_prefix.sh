@@ -25,6 +25,17 @@ check "no program is among the data" "$(cond [ ! -e "$prefix/share/tb-plot/tb-pl
 check "man pages are in share/man, gzipped" \
     "$(cond gzip -t "$prefix/share/man/man1/tb-plot.1.gz" "$prefix/share/man/man5/tb-plot.5.gz")"
 
+# The print server's part in CUPS's layout below the prefix: the filter as
+# a link to the program in bin, which finds its data files from there.
+check "the CUPS filter is a link in lib/cups/filter to bin/tb-cupsfilter" \
+    "$(cond [ -L "$prefix/lib/cups/filter/tb-cupsfilter" ] && [ "$(readlink "$prefix/lib/cups/filter/tb-cupsfilter")" = ../../../bin/tb-cupsfilter ])"
+check "the plot file types are in share/cups/mime" \
+    "$(cond [ -s "$prefix/share/cups/mime/tb-plot.types" -a -s "$prefix/share/cups/mime/tb-plot.convs" ])"
+env -i PATH=/usr/bin:/bin "$prefix/lib/cups/filter/tb-cupsfilter" 1 user title 1 "" "$dist/demo.dad" \
+    >filter.pdf 2>filter.log || true
+check "the installed filter draws a plot file with the installed data files" \
+    "$(cond [ "$(head -c 5 filter.pdf)" = "%PDF-" ])"
+
 # A user's directory elsewhere, with a plotter table and device set-up of its own.
 mkdir -p elsewhere && cd elsewhere
 cp "$prefix/share/tb-plot/demoplot.tbx" .

@@ -49,6 +49,9 @@ public:
     virtual bool answers() const = 0;
     // Takes writes in large blocks (a device file) rather than as they come.
     virtual bool wants_blocks() const { return false; }
+    // What was sent can still be withdrawn by abandon() (a print job that the
+    // server holds until it is complete): a plot that is not kept is.
+    virtual bool withdrawable() const { return false; }
 
     // Why the sink failed: the reason alone (the port names the destination).
     const std::string& error() const { return error_; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "devices/destinations/cups_sink.hpp"
 #include "devices/destinations/device_file_sink.hpp"
 #include "devices/destinations/line_sink.hpp"
 #include "devices/destinations/paced_sink.hpp"
@@ -129,6 +130,10 @@ ParsedDestination parse_destination(std::string_view setting, bool serial_line) 
         d.kind = DestinationKind::Socket;
         d.named = true;
         out.error = parse_socket(setting.substr(kSocketPrefix.size()), d);
+    } else if (is_cups_setting(setting)) {
+        d.kind = DestinationKind::Cups;
+        d.named = true;
+        if (auto cups = parse_cups_destination(setting, out.error)) d.cups = std::move(*cups);
     } else {
         d.kind = serial_line ? DestinationKind::Serial : DestinationKind::Device;
         d.path = d.setting;
@@ -140,6 +145,7 @@ std::unique_ptr<ByteSink> make_sink(const Destination& d, const SinkHooks& hooks
     std::unique_ptr<ByteSink> line;
     switch (d.kind) {
     case DestinationKind::Device: return std::make_unique<DeviceFileSink>(d.path, hooks);
+    case DestinationKind::Cups: return std::make_unique<CupsSink>(d.cups, d.job_title, d.document_format, hooks);
     case DestinationKind::Serial:
         line = std::make_unique<LineSink>(d.path, d.line, system_tty_lines(), hooks, second);
         break;

@@ -5,6 +5,7 @@
 //                                          com1/com2 a tty at 9600 8N1 XON/XOFF
 //   serial:DEVICE?baud=N+bits=7|8+parity=none|even|odd+flow=xonxoff|rtscts|dtrdsr|none
 //   socket://HOST[:PORT]                  raw TCP, port 9100 unless given
+//   cups:QUEUE, cups://SERVER[:PORT]/QUEUE a print server's queue, one job per plot
 //
 // A new kind of destination is one more case of DestinationKind, parsed in
 // parse_destination and built in make_sink.
@@ -14,12 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "devices/cups/cups_job.hpp"
 #include "devices/destinations/byte_sink.hpp"
 #include "devices/destinations/line_settings.hpp"
 
 namespace tb {
 
-enum class DestinationKind { Device, Serial, Socket };
+enum class DestinationKind { Device, Serial, Socket, Cups };
 
 struct Destination {
     DestinationKind kind = DestinationKind::Device;
@@ -28,6 +30,11 @@ struct Destination {
     LineSettings line;    // Serial
     std::string host;     // Socket
     int tcp_port = 9100;  // Socket
+    CupsDestination cups;  // Cups
+    // Cups, given by the port rather than the setting: the job's title and
+    // its document format (CupsJob::kRaw unless the driver writes a document).
+    std::string job_title;
+    std::string document_format = CupsJob::kRaw;
     // Written in one of the named forms (serial:, socket://): messages then
     // name the setting and its text, as the user wrote it.
     bool named = false;

@@ -221,6 +221,15 @@ const char* format_extension(DocumentFormat f) {
     return "pdf";
 }
 
+const char* format_mime_type(DocumentFormat f) {
+    switch (f) {
+        case DocumentFormat::Pdf: return "application/pdf";
+        case DocumentFormat::Svg: return "image/svg+xml";
+        case DocumentFormat::Png: return "image/png";
+    }
+    return "application/pdf";
+}
+
 std::optional<Rgb> colour_from_word(std::string_view word) {
     if (word.size() != 7 || word[0] != '#') return std::nullopt;
     int v[6];

@@ -86,6 +86,8 @@ std::optional<PaperSize> named_paper(std::string_view word);
 std::optional<DocumentFormat> format_from_word(std::string_view word);
 // "pdf", "svg" or "png": the file name extension of a format.
 const char* format_extension(DocumentFormat f);
+// "application/pdf", "image/svg+xml" or "image/png": what a print server is told.
+const char* format_mime_type(DocumentFormat f);
 // "#rrggbb".
 std::optional<Rgb> colour_from_word(std::string_view word);
 

@@ -140,8 +140,13 @@ void DocumentDriver::open_device() {
     ctx_.desc.hatch_base_spacing = std::max<int32_t>(1, static_cast<int32_t>(std::lround(7.5 * config_.unit)));
     ctx_.desc.solid_fill_spacing = 1;
 
-    sink_ = options_.make_sink ? options_.make_sink()
-                               : std::make_unique<PortSink>(ctx_.settings.port, options_.port);
+    if (options_.make_sink) {
+        sink_ = options_.make_sink();
+    } else {
+        PortOptions port = options_.port;
+        port.document_format = format_mime_type(config_.format);
+        sink_ = std::make_unique<PortSink>(ctx_.settings.port, port);
+    }
     pages_done_ = 0;
     pen_ = 1;
     if (config_.format == DocumentFormat::Pdf) open_file(1);
