@@ -61,11 +61,15 @@ PlotterExtras parse_plotter_extras(std::string_view text, bool per_pen) {
             std::optional<int> pen;
             if (!next_integer(pen, "PEN", 1, kCarouselPens)) continue;
             PenMotion& m = x.pens[static_cast<std::size_t>(*pen)];
+            // A pen's SPEED and FORCE follow it on its line: a SPEED on the
+            // next line is the plotter's own.
+            const int pen_line = line_of(text, w);
+            const auto on_pen_line = [&] { return i < words.size() && line_of(text, words[i]) == pen_line; };
             for (;;) {
-                if (i < words.size() && is_word(words[i], "SPEED")) {
+                if (on_pen_line() && is_word(words[i], "SPEED")) {
                     ++i;
                     if (!next_real(m.speed, "PEN SPEED", kSlowestSpeed, kFastestSpeed)) break;
-                } else if (i < words.size() && is_word(words[i], "FORCE")) {
+                } else if (on_pen_line() && is_word(words[i], "FORCE")) {
                     ++i;
                     if (!next_integer(m.force, "PEN FORCE", kLightestForce, kHeaviestForce)) break;
                 } else {

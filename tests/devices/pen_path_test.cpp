@@ -45,6 +45,12 @@ TEST(PlotterExtras, WordsAndTheirRanges) {
     EXPECT_EQ(x.pens[2].force, 24);
     EXPECT_FALSE(x.pens[3].speed);
     EXPECT_EQ(x.pens[3].force, 40);
+    // The plotter's SPEED on the line after a PEN line is not that pen's.
+    const PlotterExtras after_pen = parse_plotter_extras("PEN 1 FORCE 50\nSPEED 38\nPEN 2\nFORCE 9", true);
+    EXPECT_EQ(after_pen.speed, 38);
+    EXPECT_FALSE(after_pen.pens[1].speed);
+    EXPECT_EQ(after_pen.pens[1].force, 50);
+    EXPECT_FALSE(after_pen.pens[2].force);
     // Without the per-pen words (CalComp, ZETA) PEN is someone else's.
     EXPECT_FALSE(parse_plotter_extras("PEN 2 SPEED 10", false).pens[2].speed);
     EXPECT_FALSE(parse_plotter_extras("OPTIMIZE OFF", false).optimize);
@@ -54,7 +60,7 @@ TEST(PlotterExtras, WordsAndTheirRanges) {
         {"\nACCELERATION 0", "line 2: ACCELERATION 0 is outside 1 to 10000"},
         {"PEN-CHANGE -1", "line 1: PEN-CHANGE -1 is outside 0 to 60"},
         {"PEN 9 SPEED 10", "line 1: PEN 9 is outside 1 to 8"},
-        {"PEN 1\nSPEED 0.01", "line 2: PEN SPEED 0.01 is outside 0.1 to 128"},
+        {"PEN 1 SPEED\n0.01", "line 2: PEN SPEED 0.01 is outside 0.1 to 128"},
         {"PEN 1 FORCE 500", "line 1: PEN FORCE 500 is outside 1 to 200"},
         {"\n\nOPTIMIZE YES", "line 3: OPTIMIZE takes ON or OFF"},
     };
@@ -134,15 +140,16 @@ TEST(PenMotion, SpeedAndForceGoWithThePenSelectionWhenTheyChange) {
     d.close_device();
     const std::string out = read_file("hpgl01.out");
     EXPECT_NE(out.find("PU;SP1;VS15.5;FS20;PA;PD100,200"), std::string::npos) << out;
-    EXPECT_NE(out.find("PU;SP2;PA;PD200,200"), std::string::npos) << out;  // the same speed: nothing again
+    // The same speed: not again; no force of its own: the plotter's default, not pen 1's.
+    EXPECT_NE(out.find("PU;SP2;FS;PA;PD200,200"), std::string::npos) << out;
     EXPECT_NE(out.find("PU;SP3;VS40;PA;PD"), std::string::npos) << out;
-    EXPECT_NE(out.find("PU;SP4;PA;PD"), std::string::npos) << out;  // no values of its own
-    EXPECT_NE(out.find("PU;SP1;VS15.5;PA;PD100,200"), std::string::npos) << out;
+    EXPECT_NE(out.find("PU;SP4;VS;PA;PD"), std::string::npos) << out;  // no speed: not pen 3's
+    EXPECT_NE(out.find("PU;SP1;VS15.5;FS20;PA;PD100,200"), std::string::npos) << out;
     const test::HpglReading r = test::read_hpgl(out);
     EXPECT_EQ(r.error, "");
     // After the page end the plotter's state is sent afresh.
-    EXPECT_EQ(r.motions,
-              (std::vector<std::string>{"VS15.5", "FS20", "VS40", "VS15.5", "VS15.5", "FS20"}));
+    EXPECT_EQ(r.motions, (std::vector<std::string>{"VS15.5", "FS20", "FS", "VS40", "VS", "VS15.5", "FS20", "VS15.5",
+                                                   "FS20"}));
 }
 
 TEST(PenMotion, WithoutTheWordsNothingMoreIsSent) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "devices/document/document_config.hpp"
+#include "devices/document/document_numbers.hpp"
 #include "support/files.hpp"
 
 namespace tb {
@@ -139,6 +144,30 @@ TEST(DocumentConfig, PaperNamesAndColours) {
     EXPECT_EQ(colour_from_word("#0a0B0c"), (Rgb{10, 11, 12}));
     EXPECT_FALSE(colour_from_word("0a0b0c0"));
     EXPECT_FALSE(colour_from_word("#0a0b0"));
+}
+
+
+// Halves take a quicker road than other values: both read the same, with at
+// most four decimals, no trailing zeros and no "-0".
+TEST(DocumentNumbers, RealsReadTheSameWhicheverWayTheyAreWritten) {
+    const auto printed = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        std::string s = buf;
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        return s == "-0" ? std::string("0") : s;
+    };
+    std::vector<double> values = {-0.0, 0.5, -0.5, 1.5, -1.5, 4e15 + 0.5, -4e15 - 0.5, 1e16, 0.25, -0.00001, 2.00004};
+    for (int i = -40; i <= 40; ++i) values.push_back(i * 0.125);
+    for (const double v : values) {
+        std::string s;
+        append_real(s, v);
+        EXPECT_EQ(s, printed(v)) << v;
+    }
+    std::string list;
+    append_reals(list, {139.5, 181, -0.5, 0.1});
+    EXPECT_EQ(list, "139.5 181 -0.5 0.1");
 }
 
 }  // namespace

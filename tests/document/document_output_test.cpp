@@ -198,16 +198,21 @@ std::array<long, 4> path_bounds(const std::string& svg, const std::string& cls) 
     return b;
 }
 
-// Bounds of the rectangles of class CLASS: x0, y0, x1, y1 (device units).
+// Bounds of the filled rectangles ("Mx0 y0Hx1Vy1Hx0Z" in the paths of
+// class CLASS): x0, y0, x1, y1 (device units).
 std::array<double, 4> rect_bounds(const std::string& svg, const std::string& cls) {
     std::array<double, 4> b{1e9, 1e9, -1e9, -1e9};
-    const std::string key = "<rect class=\"" + cls + "\" ";
+    const std::string key = "<path class=\"" + cls + "\" d=\"";
     for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1)) {
-        double x, y, w, h;
-        if (std::sscanf(svg.c_str() + at + key.size(), "x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\"", &x, &y,
-                        &w, &h) != 4)
-            continue;
-        b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + w), std::max(b[3], y + h)};
+        const char* p = svg.c_str() + at + key.size();
+        double x0, y0, x1, y1;
+        int n = 0;
+        while (std::sscanf(p, "M%lf %lfH%lfV%lfH%*fZ%n", &x0, &y0, &x1, &y1, &n) == 4 && n > 0) {
+            b = {std::min({b[0], x0, x1}), std::min({b[1], y0, y1}), std::max({b[2], x0, x1}),
+                 std::max({b[3], y0, y1})};
+            p += n;
+            n = 0;
+        }
     }
     return b;
 }
@@ -530,6 +535,7 @@ constexpr const char* kSolidBox =
     "1000 23 0 0 0 0 1 100 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
     "17 1 1\n21 2 3000 2000\n"
     "15 2 9 5\n7 4 1000 1000 2000 1300\n16 0\n"
+    "15 2 9 3\n1 10 2400 200 2800 600 2400 1000 2000 600 2400 200\n16 0\n"
     "11 1 10\n1 4 100 1500 2900 1500\n"
     "11 1 0\n1 4 100 1700 2900 1700\n"
     "29 1 1\n";
@@ -566,6 +572,24 @@ TEST_F(Documents, SolidFillsInkTheirAreaAndPensOutsideTheTableDrawAsTheEightPenP
     EXPECT_NEAR(ink[2], 1999, 1);
     EXPECT_NEAR(ink[3], 1299, 1);
     EXPECT_EQ(img.count(1001, 1001, 1998, 1298, kPen5, true), 998 * 298);
+
+    // The diamond of pen 3 is filled a row at a time: as solid as the box in
+    // every format, no paler rows where the rows meet.
+    const auto expect_solid_diamond = [](const Image& im, int unit, const char* what) {
+        int inside = 0, solid = 0;
+        for (int y = 200 + 30; y <= 1000 - 30; y += unit)
+            for (int x = 2000 + 30; x <= 2800 - 30; x += unit)
+                if (std::abs(x - 2400) + std::abs(y - 600) < 370) {
+                    ++inside;
+                    solid += near(im.at(x / unit, y / unit), kPen3, 30);
+                }
+        EXPECT_EQ(solid, inside) << what;
+    };
+    expect_solid_diamond(img, 1, "PNG");
+    expect_solid_diamond(svg_page("box.svg"), 2, "SVG");
+    ASSERT_EQ(tb_export("box.dad -o box.pdf"), 0) << read_file("export.err");
+    expect_sound_pdf("box.pdf");
+    expect_solid_diamond(pdf_page("box.pdf", 1), 2, "PDF");
 }
 
 TEST_F(Documents, TheScaleIsCarriedWholeAndASizedPaperKeepsItsSides) {

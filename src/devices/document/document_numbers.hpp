@@ -2,6 +2,7 @@
 // whole, other values with at most four decimals and no trailing zeros.
 #pragma once
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -16,6 +17,17 @@ inline void append_int(std::string& s, int64_t v) {
 }
 
 inline void append_real(std::string& s, double v) {
+    // Whole numbers and halves, most of what the writers give (a solid
+    // fill's rows end on halves), without the cost of printf.
+    const double twice = v * 2;
+    if (std::fabs(twice) < 9e15 && twice == std::floor(twice)) {
+        const auto t = static_cast<int64_t>(twice);
+        const int64_t whole = t / 2;
+        if (t % 2 != 0 && t < 0 && whole == 0) s += '-';
+        append_int(s, whole);
+        if (t % 2 != 0) s += ".5";
+        return;
+    }
     char buf[48];
     int n = std::snprintf(buf, sizeof buf, "%.4f", v);
     while (n > 0 && buf[n - 1] == '0') --n;

@@ -89,6 +89,7 @@ public:
         fill_colour_.reset();
         width_ = -1;
         path_open_ = false;
+        filling_ = false;
         // Device units to points, y turned up.
         const double k = kPointsPerMm / page.units_per_mm;
         append_real(content_, k);
@@ -126,7 +127,7 @@ public:
     }
 
     void move_to(int32_t x, int32_t y) override {
-        if (segments_ >= kPathSegments) stroke();
+        if (filling_ || segments_ >= kPathSegments) stroke();
         point(x, y, 'm');
         path_open_ = true;
         at_x_ = x;
@@ -146,11 +147,18 @@ public:
         spill();  // a path may run on into the next stream
     }
 
+    // The rectangles of one fill are filled as one path: filled one by one,
+    // their shared edges would show as seams in antialiasing viewers.
     void fill_rect(double x0, double y0, double x1, double y1, int pen) override {
-        stroke();
-        use_fill(page_.colours[static_cast<std::size_t>(pen)]);
+        const Rgb& c = page_.colours[static_cast<std::size_t>(pen)];
+        if (!filling_ || *fill_colour_ != c || segments_ >= kPathSegments) {
+            stroke();
+            use_fill(c);
+            filling_ = true;
+        }
         append_reals(content_, {x0, y0, x1 - x0, y1 - y0});
-        content_ += " re f\n";
+        content_ += " re\n";
+        ++segments_;
         spill();
     }
 
@@ -238,10 +246,13 @@ private:
         content_.append(buf, static_cast<std::size_t>(p - buf));
     }
 
+    // Ends the path being made: stroked, or filled where it is a fill.
     void stroke() {
-        if (path_open_ && segments_ > 0) content_ += "S\n";
+        if (filling_) content_ += "f\n";
+        else if (path_open_ && segments_ > 0) content_ += "S\n";
         else if (path_open_) content_ += "n\n";
         path_open_ = false;
+        filling_ = false;
         segments_ = 0;
         spill();
     }
@@ -292,6 +303,7 @@ private:
     std::optional<Rgb> stroke_colour_, fill_colour_;
     double width_ = -1;
     bool path_open_ = false;
+    bool filling_ = false;  // the path being made is rectangles to fill
     std::size_t segments_ = 0;
     int32_t at_x_ = 0, at_y_ = 0;
 };

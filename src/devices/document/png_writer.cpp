@@ -1,11 +1,16 @@
 // PNG of our own rasteriser: the page as 8-bit RGB, every line segment
 // laid on it as a round-ended stroke whose pixels are covered by their
 // distance from the segment (one pixel of soft edge, so lines are
-// antialiased), filled rectangles covered by their exact area. Each
+// antialiased), filled rectangles covered by their exact area. The
+// rectangles of one fill (a solid area comes as one a device row) add
+// their cover on the pixel rows they share before it is laid on the page,
+// so that their shared edges leave no seam. Each
 // segment touches only the rows and columns near it, so the time goes with
 // the length drawn, not with the page.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -47,11 +52,13 @@ public:
     }
 
     void move_to(int32_t x, int32_t y) override {
+        lay_fill();
         at_x_ = x * scale_;
         at_y_ = y * scale_;
     }
 
     void line_to(int32_t x, int32_t y) override {
+        lay_fill();
         const double bx = x * scale_, by = y * scale_;
         stroke(at_x_, at_y_, bx, by);
         at_x_ = bx;
@@ -59,22 +66,39 @@ public:
     }
 
     void fill_rect(double x0, double y0, double x1, double y1, int pen) override {
-        const Rgb& c = page_.colours[static_cast<std::size_t>(pen)];
+        if (pen != fill_pen_) lay_fill();
+        fill_pen_ = pen;
         x0 *= scale_, y0 *= scale_, x1 *= scale_, y1 *= scale_;
         const int i0 = std::max(0, static_cast<int>(std::floor(x0)));
         const int i1 = std::min(width_ - 1, static_cast<int>(std::ceil(x1)) - 1);
         const int j0 = std::max(0, static_cast<int>(std::floor(y0)));
         const int j1 = std::min(height_ - 1, static_cast<int>(std::ceil(y1)) - 1);
+        if (i0 > i1 || j0 > j1) return;
+        // Rows the fill has left behind are complete: laid on the page, so
+        // that a large area keeps only a band of rows in memory.
+        if (fill_rows_.size() > kFillRows) lay_fill_rows_outside(j0, j1);
         for (int j = j0; j <= j1; ++j) {
             const double cy = std::min<double>(j + 1, y1) - std::max<double>(j, y0);
+            if (cy >= 1 - 1e-9) {
+                // A row this rectangle covers whole is no other's: laid at once.
+                const Rgb& c = page_.colours[static_cast<std::size_t>(pen)];
+                for (int i = i0; i <= i1; ++i)
+                    blend(i, j, c, std::min<double>(i + 1, x1) - std::max<double>(i, x0));
+                continue;
+            }
+            FillRow& row = fill_rows_[j];
+            if (row.cover.empty()) row.cover.assign(static_cast<std::size_t>(width_), 0.0f);
+            row.from = std::min(row.from, i0);
+            row.to = std::max(row.to, i1);
             for (int i = i0; i <= i1; ++i) {
                 const double cx = std::min<double>(i + 1, x1) - std::max<double>(i, x0);
-                blend(i, j, c, cx * cy);
+                row.cover[static_cast<std::size_t>(i)] += static_cast<float>(cx * cy);
             }
         }
     }
 
     void end_page() override {
+        lay_fill();
         video::RgbRows rows;
         rows.width = width_;
         rows.height = height_;
@@ -96,6 +120,36 @@ public:
     void finish() override {}
 
 private:
+    // The cover a fill has gathered on one pixel row, columns from..to.
+    struct FillRow {
+        std::vector<float> cover;
+        int from = INT32_MAX, to = -1;
+    };
+    static constexpr std::size_t kFillRows = 64;
+
+    void lay_fill_row(int j, const FillRow& row) {
+        const Rgb& c = page_.colours[static_cast<std::size_t>(fill_pen_)];
+        for (int i = row.from; i <= row.to; ++i)
+            blend(i, j, c, std::min(1.0f, row.cover[static_cast<std::size_t>(i)]));
+    }
+
+    void lay_fill_rows_outside(int j0, int j1) {
+        for (auto it = fill_rows_.begin(); it != fill_rows_.end();) {
+            if (it->first >= j0 && it->first <= j1) {
+                ++it;
+                continue;
+            }
+            lay_fill_row(it->first, it->second);
+            it = fill_rows_.erase(it);
+        }
+    }
+
+    void lay_fill() {
+        for (const auto& [j, row] : fill_rows_) lay_fill_row(j, row);
+        fill_rows_.clear();
+        fill_pen_ = -1;
+    }
+
     void blend(int i, int j, const Rgb& c, double coverage) {
         const int a = static_cast<int>(coverage * 256 + 0.5);
         if (a <= 0) return;
@@ -186,6 +240,8 @@ private:
     Rgb colour_;
     double radius_ = 0.5, strength_ = 1;
     double at_x_ = 0, at_y_ = 0;
+    int fill_pen_ = -1;  // the pen of the fill being gathered; -1 none
+    std::map<int, FillRow> fill_rows_;
 };
 
 }  // namespace

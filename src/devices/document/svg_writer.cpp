@@ -104,7 +104,7 @@ public:
     }
 
     void move_to(int32_t x, int32_t y) override {
-        if (!path_open_ || segments_ >= kPathSegments) open_path();
+        if (!path_open_ || fill_path_ || segments_ >= kPathSegments) open_path();
         text_ += 'M';
         point(x, y);
         last_ = 'M';
@@ -131,21 +131,32 @@ public:
         at_y_ = y;
     }
 
+    // The rectangles of one fill go into one path, filled as one shape:
+    // drawn one by one, their shared edges would show as seams.
     void fill_rect(double x0, double y0, double x1, double y1, int pen) override {
-        close_path();
+        if (path_open_ && (!fill_path_ || fill_pen_ != pen || segments_ >= kPathSegments)) close_path();
         std::string& s = text_;
-        s += "<rect class=\"f";
-        append_int(s, pen);
-        s += "\" x=\"";
+        if (!path_open_) {
+            s += "<path class=\"f";
+            append_int(s, pen);
+            s += "\" d=\"";
+            path_open_ = true;
+            fill_path_ = true;
+            fill_pen_ = pen;
+            segments_ = 0;
+        }
+        s += 'M';
         append_real(s, x0);
-        s += "\" y=\"";
+        s += ' ';
         append_real(s, y0);
-        s += "\" width=\"";
-        append_real(s, x1 - x0);
-        s += "\" height=\"";
-        append_real(s, y1 - y0);
-        s += "\"/>\n";
-        spill();
+        s += 'H';
+        append_real(s, x1);
+        s += 'V';
+        append_real(s, y1);
+        s += 'H';
+        append_real(s, x0);
+        s += 'Z';
+        ++segments_;
     }
 
     void end_page() override {
@@ -177,6 +188,7 @@ private:
         if (!path_open_) return;
         text_ += "\"/>\n";
         path_open_ = false;
+        fill_path_ = false;
         segments_ = 0;
         spill();
     }
@@ -197,6 +209,8 @@ private:
     bool failed_ = false;
     int pen_ = 1;
     bool path_open_ = false;
+    bool fill_path_ = false;  // the open path is a fill of FILL_PEN_
+    int fill_pen_ = 0;
     std::size_t segments_ = 0;
     char last_ = 0;
     int32_t at_x_ = 0, at_y_ = 0;

@@ -465,11 +465,22 @@ void HpglDriver::forget_plotter_state() {
 }
 
 // "VSv;" and "FSg;" for the carousel pen DIGIT where the device file gives
-// them and they differ from what was sent last.
+// them and they differ from what was sent last. A pen without values of its
+// own, where other pens have them, gets the plotter's defaults back ("VS;",
+// "FS;") instead of the last pen's.
 std::string HpglDriver::pen_motion(char digit) {
     if (digit < '1' || digit > '8') return "";
     const PenMotion& m = extras_.pens[static_cast<std::size_t>(digit - '0')];
     std::string out;
+    bool any_speed = false, any_force = false;
+    for (const PenMotion& p : extras_.pens) {
+        any_speed = any_speed || p.speed.has_value();
+        any_force = any_force || p.force.has_value();
+    }
+    if (!m.speed && any_speed && sent_speed_ != kDefaultSent) {
+        out += "VS;";
+        sent_speed_ = kDefaultSent;
+    }
     if (m.speed && m.speed != sent_speed_) {
         char buf[32];
         // Tenths of a cm/s at most, without a trailing ".0".
@@ -478,6 +489,10 @@ std::string HpglDriver::pen_motion(char digit) {
         if (v.size() > 2 && v.compare(v.size() - 2, 2, ".0") == 0) v.resize(v.size() - 2);
         out += "VS" + v + ";";
         sent_speed_ = m.speed;
+    }
+    if (!m.force && any_force && sent_force_ != static_cast<int>(kDefaultSent)) {
+        out += "FS;";
+        sent_force_ = static_cast<int>(kDefaultSent);
     }
     if (m.force && m.force != sent_force_) {
         out += "FS" + std::to_string(*m.force) + ";";

@@ -123,7 +123,9 @@ private:
     int file_number_ = 1;
     std::unique_ptr<HpglLongAxis> long_axis_;
     PlotterExtras extras_;
-    // VS and FS last sent; none since the plotter's state was forgotten.
+    // VS and FS last sent; none since the plotter's state was forgotten,
+    // kDefaultSent after "VS;" or "FS;" (no pen's value is 0).
+    static constexpr double kDefaultSent = 0;
     std::optional<double> sent_speed_;
     std::optional<int> sent_force_;
 };
