@@ -214,9 +214,7 @@ void HpglDriver::read_configuration(const std::string& name, const LoadedConfig&
     extras_ = loaded.extras;
     // Refused before any of it reaches the plotter.
     const std::string& error = cfg.error.empty() ? extras_.error : cfg.error;
-    if (!error.empty()) plot_aborted("Error in configuration file " + name + "
-" + error + ".
-");
+    if (!error.empty()) plot_aborted("Error in configuration file " + name + "\n" + error + ".\n");
     if (cfg.pens) pens_ = *cfg.pens;
     if (cfg.page_mode) page_mode_ = *cfg.page_mode;
     if (cfg.shade) ctx_.desc.solid_fill_spacing = *cfg.shade;
