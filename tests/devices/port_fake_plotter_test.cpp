@@ -116,11 +116,13 @@ protected:
     ScopedEnv path{"PATH", std::nullopt};
     std::vector<std::string> notes;
     std::vector<std::string> trace;
+    std::string last_trace;
     PlotOutputs outputs = [this] {
         PlotOutputs o;
         o.note = [this](const std::string& line) { notes.push_back(line); };
         o.trace = [this](const std::string& line) {
             if (trace.size() < 200) trace.push_back(line);
+            last_trace = line;
         };
         return o;
     }();
@@ -317,6 +319,8 @@ TEST_F(FakePlotterJob, AFailingPlotterEndsThePlotWithTheBoxAndStatus2) {
         const std::string prefix = "tb-plot: TB_COM1 " + plotter.setting() + ": ";
         const std::string bare = "tb-plot: cannot write " + plotter.setting() + ": ";
         EXPECT_TRUE(ends_with_one_of(f.line, prefix, c.reason) || ends_with_one_of(f.line, bare, c.reason)) << f.line;
+        // The trace ends with why, whichever layer failed.
+        EXPECT_TRUE(ends_with_one_of(last_trace, "failed: ", c.reason)) << last_trace;
         EXPECT_LT(f.took, 5s) << f.line;
     }
 }
