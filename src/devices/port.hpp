@@ -103,6 +103,8 @@ public:
     int port() const { return port_; }
     // The device or file last opened, and why it failed (for diagnostics).
     const std::string& target() const { return target_; }
+    // How messages name the destination: "TB_COM1 socket://..." for a setting's form, else the path.
+    const std::string& label() const { return label_; }
     const std::string& error() const { return error_; }
     // The device named by the port could not be opened (its writes fail).
     bool device_missing() const { return device_missing_; }

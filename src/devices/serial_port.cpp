@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/tcp_connect.hpp"
 #include "platform/tty_lines.hpp"
 
 namespace tb {
@@ -41,6 +42,10 @@ speed_t speed_for(int baud) {
 // While output waits on the plotter (held by XOFF or DSR) the loop looks at
 // the line and the keyboard this often.
 constexpr int kWaitSliceMs = 100;
+// A network plotter that acknowledges nothing sent to it for this long is
+// gone; it is looked for a few times a second.
+constexpr std::chrono::milliseconds kPeerGone{10000};
+constexpr std::chrono::milliseconds kPeerLook{250};
 
 }  // namespace
 
@@ -213,8 +218,22 @@ bool SerialPort::send_ready() {
     return true;
 }
 
+// A plotter that vanished (powered off, its cable pulled) with our bytes on
+// the way sends no reset; the retransmissions go unanswered.
+bool SerialPort::peer_gone() {
+    if (!is_socket_) return false;
+    const auto now = Clock::now();
+    if (now - peer_checked_at_ < kPeerLook) return false;
+    peer_checked_at_ = now;
+    if (!tcp_peer_gone(fd_, kPeerGone)) return false;
+    fail_with("the plotter stopped answering: nothing acknowledged for " +
+              std::to_string(kPeerGone.count() / 1000) + " s");
+    write_failed_ = true;
+    return true;
+}
+
 bool SerialPort::pump(int timeout_ms) {
-    if (fd_ < 0 || write_failed_) return false;
+    if (fd_ < 0 || write_failed_ || peer_gone()) return false;
 
     const bool want_out = !link_.transmit_ready().empty();
     const bool may_send = want_out && output_allowed();

@@ -79,6 +79,7 @@ private:
     bool pump(int timeout_ms);
     void take_input(short revents);
     bool send_ready();
+    bool peer_gone();
     bool output_allowed();
     int queue_room() const;
     int paced_room();
@@ -104,6 +105,7 @@ private:
     bool dsr_low_ = false;
     double pace_credit_ = kMaxQueued;  // bytes the line's pace allows now
     std::chrono::steady_clock::time_point paced_at_{};
+    std::chrono::steady_clock::time_point peer_checked_at_{};
     termios saved_{};
     std::string error_;
     std::string reason_;

@@ -95,4 +95,12 @@ TcpConnection tcp_connect(const std::string& host, int port, std::chrono::millis
     return out;
 }
 
+bool tcp_peer_gone(int fd, std::chrono::milliseconds limit) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+    const bool unanswered = (info.tcpi_unacked > 0 && info.tcpi_retransmits > 0) || info.tcpi_probes >= 2;
+    return unanswered && info.tcpi_last_ack_recv >= limit.count();
+}
+
 }  // namespace tb

@@ -18,4 +18,13 @@ struct TcpConnection {
 TcpConnection tcp_connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                           const std::function<bool()>& stop = {});
 
+// True when the peer of the connection FD has acknowledged nothing for LIMIT
+// or longer while bytes wait for it: sent and sent again, or held by its shut
+// window with two window probes in a row unanswered. Keepalive cannot see
+// that while data waits (the kernel retransmits for many minutes). A live
+// peer acknowledges each retransmission and each probe at once, so one that
+// holds its window shut for minutes (off line for a sheet) is not taken as
+// gone.
+bool tcp_peer_gone(int fd, std::chrono::milliseconds limit);
+
 }  // namespace tb

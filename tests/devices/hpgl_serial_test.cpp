@@ -140,7 +140,7 @@ TEST_F(HpglSerialTest, ScalingPointsAnsweredOutOfRangeEndThePlot) {
                   "Scaling points (P1 and P2) from the plotter out of range:\n" + spaced +
                       "\nPlot aborted.\n\nPress any key to continue....\n");
         ASSERT_EQ(notes.size(), 1u);
-        EXPECT_EQ(notes[0], "tb-plot: the plotter's scaling points \"" + spaced +
+        EXPECT_EQ(notes[0], "tb-plot: " + plotter.slave_name() + ": the plotter's scaling points \"" + spaced +
                                 "\" lie beyond 4000000 plotter units (100 m)");
     }
     // The ends of the range are taken.

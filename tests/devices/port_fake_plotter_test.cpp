@@ -7,9 +7,18 @@
 #include "devices/hpgl/hpgl_driver.hpp"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_test_support.hpp"
@@ -107,11 +116,13 @@ protected:
     ScopedEnv path{"PATH", std::nullopt};
     std::vector<std::string> notes;
     std::vector<std::string> trace;
+    std::string last_trace;
     PlotOutputs outputs = [this] {
         PlotOutputs o;
         o.note = [this](const std::string& line) { notes.push_back(line); };
         o.trace = [this](const std::string& line) {
             if (trace.size() < 200) trace.push_back(line);
+            last_trace = line;
         };
         return o;
     }();
@@ -308,6 +319,8 @@ TEST_F(FakePlotterJob, AFailingPlotterEndsThePlotWithTheBoxAndStatus2) {
         const std::string prefix = "tb-plot: TB_COM1 " + plotter.setting() + ": ";
         const std::string bare = "tb-plot: cannot write " + plotter.setting() + ": ";
         EXPECT_TRUE(ends_with_one_of(f.line, prefix, c.reason) || ends_with_one_of(f.line, bare, c.reason)) << f.line;
+        // The trace ends with why, whichever layer failed.
+        EXPECT_TRUE(ends_with_one_of(last_trace, "failed: ", c.reason)) << last_trace;
         EXPECT_LT(f.took, 5s) << f.line;
     }
 }
@@ -336,6 +349,92 @@ TEST_F(FakePlotterJob, ANetworkPlotterThatIsNotThereIsNamedWithTheReason) {
         EXPECT_EQ(f.line.rfind("tb-plot: TB_COM1 " + setting + ": " + reason, 0), 0u) << f.line;
         EXPECT_LT(f.took, 15s);
     }
+}
+
+// Sets the loopback interface of the calling thread's network up or down
+// through FD, a socket made in that network; false when it cannot.
+bool set_loopback(int fd, bool up) {
+    ifreq r{};
+    std::strncpy(r.ifr_name, "lo", IFNAMSIZ - 1);
+    if (::ioctl(fd, SIOCGIFFLAGS, &r) != 0) return false;
+    r.ifr_flags = static_cast<short>(up ? (r.ifr_flags | IFF_UP) : (r.ifr_flags & ~IFF_UP));
+    return ::ioctl(fd, SIOCSIFFLAGS, &r) == 0;
+}
+
+// A network plotter that vanishes mid-plot without a word (its power cut):
+// no reset comes, and with bytes on the way keepalive never starts. In a
+// private network of the test's own, the loopback goes down under the plot:
+// with the plotter's window shut (the host outruns it), and with a query on
+// the way and nothing else.
+TEST_F(FakePlotterJob, ANetworkPlotterThatVanishesWithDataWaitingIsGivenUp) {
+    for (const char* handshake : {"XONXOFF", "QUERY"}) {
+        SCOPED_TRACE(handshake);
+        write_file("tb-hpgl.cfg", config_for(handshake));
+        std::string skipped;
+        Failure f;
+        std::string setting;
+        // The namespace is the thread's own: the rest of the suite keeps the machine's network.
+        std::thread([&] {
+            const int fd = ::unshare(CLONE_NEWNET) == 0 ? ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) : -1;
+            if (fd < 0 || !set_loopback(fd, true)) {
+                skipped = std::string("no private network here: ") + std::strerror(errno);
+                if (fd >= 0) ::close(fd);
+                return;
+            }
+            FakePlotterOptions o;
+            o.socket = true;
+            o.ignore_xoff = true;  // no XOFF holds the host: its bytes wait on the plotter
+            o.drain_bytes_per_second = 400e3;
+            FakePlotter plotter(o);
+            setting = plotter.setting();
+            ScopedEnv com1("TB_COM1", setting);
+            std::thread cut([fd] {
+                std::this_thread::sleep_for(1s);
+                set_loopback(fd, false);
+            });
+            notes.clear();
+            f = plot_fails(8'000'000);
+            cut.join();
+            ::close(fd);
+        }).join();
+        if (!skipped.empty()) GTEST_SKIP() << skipped;
+        EXPECT_EQ(f.line,
+                  "tb-plot: TB_COM1 " + setting + ": the plotter stopped answering: nothing acknowledged for 10 s");
+        EXPECT_NE(f.console.find("Error writing to output device"), std::string::npos) << f.console;
+        EXPECT_LT(f.took, 15s);
+    }
+}
+
+// A network plotter that takes nothing for a while (off line for a new
+// sheet) is still there: its window is shut, its TCP answers, and the plot
+// goes on when it reads again.
+TEST_F(FakePlotterJob, ANetworkPlotterThatStopsReadingForAWhileIsWaitedFor) {
+    write_file("tb-hpgl.cfg", config_for("XONXOFF"));
+    const std::string expected = file_bytes(2'000'000);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    std::string received;
+    std::thread plotter([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0) return;
+        std::this_thread::sleep_for(12s);  // past the 10 s a vanished plotter is given
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+    });
+    ScopedEnv com1("TB_COM1", "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    plot(2'000'000);
+    plotter.join();
+    ::close(listener);
+    EXPECT_TRUE(notes.empty()) << notes.front();
+    EXPECT_TRUE(received == expected) << received.size() << " of " << expected.size() << " bytes";
 }
 
 TEST_F(FakePlotterJob, EscStopsAPlotToASilentPlotter) {

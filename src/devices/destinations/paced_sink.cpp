@@ -66,8 +66,7 @@ int PacedSink::fail(const std::string& why) {
 int PacedSink::send(const uint8_t* bytes, std::size_t count) {
     hooks_.note("block " + std::to_string(count));
     if (inner_->write(bytes, count) == 0) return 0;
-    error_ = inner_->error();
-    return -1;
+    return fail(inner_->error());
 }
 
 bool PacedSink::pause() {
@@ -109,10 +108,7 @@ long PacedSink::ask_room() {
 long PacedSink::ask_buffer_space() {
     static constexpr uint8_t kQuery[] = {0x1b, '.', 'B'};
     hooks_.note("query ESC.B");
-    if (inner_->write(kQuery, sizeof kQuery) != 0) {
-        error_ = inner_->error();
-        return -1;
-    }
+    if (inner_->write(kQuery, sizeof kQuery) != 0) return fail(inner_->error());
     const auto deadline = Clock::now() + settings_.answer_timeout;
     std::string answer;
     for (;;) {
@@ -141,10 +137,7 @@ long PacedSink::ask_buffer_space() {
 
 long PacedSink::ask_enq_ack() {
     hooks_.note("enq");
-    if (inner_->write(&kEnq, 1) != 0) {
-        error_ = inner_->error();
-        return -1;
-    }
+    if (inner_->write(&kEnq, 1) != 0) return fail(inner_->error());
     const int c = inner_->read_byte(settings_.answer_timeout);
     if (c < 0) {
         if (!inner_->error().empty()) return fail(inner_->error());
@@ -163,8 +156,7 @@ int PacedSink::read_byte(std::chrono::milliseconds wait) {
 
 int PacedSink::close() {
     if (inner_->close() == 0) return 0;
-    error_ = inner_->error();
-    return -1;
+    return fail(inner_->error());
 }
 
 }  // namespace tb

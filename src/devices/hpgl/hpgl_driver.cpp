@@ -325,7 +325,7 @@ bool HpglDriver::within_reach(const std::array<int32_t, 4>& p) {
 
 void HpglDriver::scaling_points_refused(const std::string& answer) {
     if (PlotOutputs* out = port_->outputs())
-        out->say("tb-plot: the plotter's scaling points \"" + answer + "\" lie beyond " +
+        out->say("tb-plot: " + port_->label() + ": the plotter's scaling points \"" + answer + "\" lie beyond " +
                  std::to_string(kFarthestPoint) + " plotter units (100 m)");
     plot_aborted("Scaling points (P1 and P2) from the plotter out of range:\n" + answer + "\n");
 }
