@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/tcp_connect.hpp"
 #include "platform/tty_lines.hpp"
 
 namespace tb {
@@ -168,11 +169,13 @@ bool SerialPort::output_allowed() {
 
 void SerialPort::take_input(short revents) {
     uint8_t buf[256];
+    bool got = false;
     // A bounded round: a line that never stops talking cannot stall output.
     for (int round = 0; round < 8; ++round) {
         ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
             for (ssize_t i = 0; i < n; ++i) link_.receive(buf[i]);
+            got = true;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -191,6 +194,9 @@ void SerialPort::take_input(short revents) {
         }
         break;
     }
+    // Held by an XOFF this end sends nothing that could carry the ACK of it,
+    // and a plotter's TCP may keep its XON back until that ACK comes.
+    if (got && is_socket_) acknowledge_now(fd_);
     if (link_.held() != was_held_) hooks_.note(link_.held() ? "xoff: output held" : "xon: output goes on");
     was_held_ = link_.held();
 }

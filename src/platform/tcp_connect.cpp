@@ -95,4 +95,10 @@ TcpConnection tcp_connect(const std::string& host, int port, std::chrono::millis
     return out;
 }
 
+void acknowledge_now(int fd) {
+    // Quick-ACK mode does not last: it is asked for again after every read.
+    const int on = 1;
+    (void)setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 }  // namespace tb

@@ -18,4 +18,9 @@ struct TcpConnection {
 TcpConnection tcp_connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                           const std::function<bool()>& stop = {});
 
+// Acknowledges what has arrived on the connection at once, not after the
+// delayed-ACK timer. A peer whose TCP sends a small segment only once the
+// last is acknowledged (Nagle) otherwise holds back its next byte until then.
+void acknowledge_now(int fd);
+
 }  // namespace tb
