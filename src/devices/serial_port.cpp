@@ -212,7 +212,9 @@ bool SerialPort::send_ready() {
         if (is_tty_) pace_credit_ -= static_cast<double>(w);
         link_.sent(static_cast<std::size_t>(w));
     } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-        fail("write", errno);
+        // A reset seen here rather than by the read is the same lost connection.
+        const bool lost = is_socket_ && (errno == ECONNRESET || errno == EPIPE);
+        fail(lost ? "connection lost" : "write", errno);
         write_failed_ = true;
         return false;
     }
