@@ -191,6 +191,10 @@ void SerialPort::take_input(short revents) {
             else
                 fail_with("the plotter closed the connection");
             write_failed_ = true;
+        } else if (link_.held()) {
+            // No XON can come now: the held output would wait for ever.
+            fail_with("the line hung up while output was held by XOFF");
+            write_failed_ = true;
         }
         break;
     }

@@ -315,7 +315,7 @@ bool ends_with_one_of(const std::string& line, const std::string& prefix, std::s
 TEST_F(FakePlotterJob, AFailingPlotterEndsThePlotWithTheBoxAndStatus2) {
     const FailureCase cases[] = {
         {"hangs up on the pty", "XONXOFF", false, [](FakePlotterOptions& o) { o.hang_up_after = 50'000; },
-         "write: Input/output error"},
+         "write: Input/output error|the line hung up while output was held by XOFF"},
         {"hangs up on the socket", "XONXOFF", true, [](FakePlotterOptions& o) { o.hang_up_after = 50'000; },
          "the plotter closed the connection|connection lost: Connection reset by peer"},
         {"hangs up in QUERY", "QUERY", true, [](FakePlotterOptions& o) { o.hang_up_after = 50'000; },

@@ -233,6 +233,31 @@ TEST(SerialPortOnPty, XoffHoldsOutputUntilXon) {
     port.close();
 }
 
+// A plotter that sends XOFF and then goes away can never send the XON: the
+// held output must fail, not wait for ever.
+TEST(SerialPortOnPty, AHangupWhileHeldByXoffFailsTheWrite) {
+    SimPlotter plotter;
+    SerialPort port(plotter.slave_name(), 1000ms);
+    ASSERT_TRUE(port.open());
+    plotter.send("\x13");
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!port.link().held() && std::chrono::steady_clock::now() < deadline) {
+        port.read_byte(0);
+        ::poll(nullptr, 0, 1);
+    }
+    ASSERT_TRUE(port.link().held());
+    plotter.close_master();
+
+    // Esc after 3 s ends a wait that would otherwise never end.
+    SinkHooks hooks;
+    const auto start = std::chrono::steady_clock::now();
+    hooks.stop_requested = [start] { return std::chrono::steady_clock::now() - start > 3s; };
+    port.set_hooks(hooks);
+    const std::string data(600, 'x');
+    EXPECT_EQ(port.write(reinterpret_cast<const uint8_t*>(data.data()), data.size()), -1);
+    EXPECT_EQ(port.reason(), "the line hung up while output was held by XOFF");
+}
+
 TEST(SerialPortOnPty, ReadsAnswersAndTimesOutAfterTheGivenWaits) {
     SimPlotter plotter;
     SerialPort port(plotter.slave_name(), 10ms);
