@@ -173,11 +173,13 @@ bool SerialPort::output_allowed() {
 
 void SerialPort::take_input(short revents) {
     uint8_t buf[256];
+    bool got = false;
     // A bounded round: a line that never stops talking cannot stall output.
     for (int round = 0; round < 8; ++round) {
         ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
             for (ssize_t i = 0; i < n; ++i) link_.receive(buf[i]);
+            got = true;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -193,9 +195,16 @@ void SerialPort::take_input(short revents) {
             else
                 fail_with("the plotter closed the connection");
             write_failed_ = true;
+        } else if (link_.held()) {
+            // No XON can come now: the held output would wait for ever.
+            fail_with("the line hung up while output was held by XOFF");
+            write_failed_ = true;
         }
         break;
     }
+    // Held by an XOFF this end sends nothing that could carry the ACK of it,
+    // and a plotter's TCP may keep its XON back until that ACK comes.
+    if (got && is_socket_) acknowledge_now(fd_);
     if (link_.held() != was_held_) hooks_.note(link_.held() ? "xoff: output held" : "xon: output goes on");
     was_held_ = link_.held();
 }
@@ -211,7 +220,9 @@ bool SerialPort::send_ready() {
         if (is_tty_) pace_credit_ -= static_cast<double>(w);
         link_.sent(static_cast<std::size_t>(w));
     } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-        fail("write", errno);
+        // A reset seen here rather than by the read is the same lost connection.
+        const bool lost = is_socket_ && (errno == ECONNRESET || errno == EPIPE);
+        fail(lost ? "connection lost" : "write", errno);
         write_failed_ = true;
         return false;
     }

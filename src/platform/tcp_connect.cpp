@@ -51,6 +51,12 @@ int connect_one(int fd, const addrinfo& a, Clock::time_point deadline, const std
 
 }  // namespace
 
+void acknowledge_now(int fd) {
+    // Quick-ACK mode does not last: it is asked for again after every read.
+    const int on = 1;
+    (void)setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 TcpConnection tcp_connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                           const std::function<bool()>& stop) {
     TcpConnection out;

@@ -12,6 +12,11 @@ struct TcpConnection {
     std::string error;  // why not: the system's reason, or a timeout
 };
 
+// Acknowledges what has arrived on the connection at once, not after the
+// delayed-ACK timer. A peer whose TCP sends a small segment only once the
+// last is acknowledged (Nagle) otherwise holds back its next byte until then.
+void acknowledge_now(int fd);
+
 // Connects to HOST:PORT, trying each of its addresses, within TIMEOUT in all.
 // STOP, when set, is asked a few times a second and ends the attempt.
 // The socket has TCP keepalive on and Nagle's delay off.

@@ -23,7 +23,9 @@
 
 #include "device_test_support.hpp"
 #include "devices/plot_outputs.hpp"
+#include "devices/serial_port.hpp"
 #include "fake_plotter.hpp"
+#include "platform/tcp_connect.hpp"
 
 namespace tb {
 namespace {
@@ -222,6 +224,42 @@ TEST_F(FakePlotterJob, ASlowNetworkPlotterGetsEveryByteBeforeThePlotEnds) {
     EXPECT_TRUE(plotter.accepted() == expected);
 }
 
+// A host that writes in bursts leaves its TCP with nothing to carry the ACK
+// of an XOFF, and the plotter's Nagle delay keeps its XON back until that
+// ACK comes: unless the port acknowledges at once, every XOFF costs the
+// delayed-ACK timer (40 ms and more) on top of the plotter's own pace.
+TEST(FakePlotterSocket, AnXonHeldBackByThePlottersNagleDelayDoesNotStallOutput) {
+    FakePlotterOptions o;
+    o.socket = true;
+    o.drain_bytes_per_second = 200e3;
+    // Every chunk into the all but empty buffer sends XOFF; XON follows about 1 ms on.
+    o.xoff_below = 1024 - 200;
+    o.xon_from = 1024 - 64;
+    FakePlotter plotter(o);
+    const int tcp_port = std::stoi(plotter.setting().substr(plotter.setting().rfind(':') + 1));
+    TcpConnection c = tcp_connect("127.0.0.1", tcp_port, 5s);
+    ASSERT_GE(c.fd, 0) << c.error;
+    SerialPort port("plotter", 100ms);
+    port.adopt_socket(c.fd, "plotter");
+
+    constexpr int kChunks = 60;
+    const std::string chunk(SerialLink::kMaxChunk, 'x');
+    const auto start = Clock::now();
+    for (int i = 0; i < kChunks; ++i) {
+        ASSERT_EQ(port.write(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()), 0) << port.error();
+        // The next chunk waits for the XON that ends the XOFF this one causes.
+        for (int waits = 0; plotter.counts().xoffs <= static_cast<uint64_t>(i) && waits < 5000; ++waits)
+            std::this_thread::sleep_for(200us);
+        ASSERT_GT(plotter.counts().xoffs, static_cast<uint64_t>(i)) << "no XOFF after chunk " << i;
+    }
+    const auto took = Clock::now() - start;
+    port.close();
+    ASSERT_TRUE(plotter.wait_drained(5s));
+    EXPECT_EQ(plotter.counts().accepted, kChunks * chunk.size());
+    // Without the prompt ACK this takes 60 delayed-ACK timers, 2.4 s at least.
+    EXPECT_LT(took, 1200ms);
+}
+
 TEST_F(FakePlotterJob, ANetworkPlotterIsAskedForItsModelAndScalingPoints) {
     FakePlotterOptions o;
     o.socket = true;
@@ -287,7 +325,7 @@ bool ends_with_one_of(const std::string& line, const std::string& prefix, std::s
 TEST_F(FakePlotterJob, AFailingPlotterEndsThePlotWithTheBoxAndStatus2) {
     const FailureCase cases[] = {
         {"hangs up on the pty", "XONXOFF", false, [](FakePlotterOptions& o) { o.hang_up_after = 50'000; },
-         "write: Input/output error"},
+         "write: Input/output error|the line hung up while output was held by XOFF"},
         {"hangs up on the socket", "XONXOFF", true, [](FakePlotterOptions& o) { o.hang_up_after = 50'000; },
          "the plotter closed the connection|connection lost: Connection reset by peer"},
         {"hangs up in QUERY", "QUERY", true, [](FakePlotterOptions& o) { o.hang_up_after = 50'000; },

@@ -206,19 +206,23 @@ TEST(SerialPortOnPty, WritesGoOutInChunksOfAtMost256Bytes) {
     EXPECT_EQ(plotter.wait_for(all.size()), all);
 }
 
-TEST(SerialPortOnPty, XoffHoldsOutputUntilXon) {
-    SimPlotter plotter;
-    SerialPort port(plotter.slave_name(), 1000ms);
-    ASSERT_TRUE(port.open());
+// The plotter sends XOFF and the port takes it in: its link holds the
+// transmitter (each read_byte(0) takes in what has arrived, without waiting).
+void hold_with_xoff(SimPlotter& plotter, SerialPort& port) {
     plotter.send("\x13");
-    // The XOFF taken in: the port's link holds its transmitter (each
-    // read_byte(0) takes in what has arrived, without waiting).
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!port.link().held() && std::chrono::steady_clock::now() < deadline) {
         EXPECT_EQ(port.read_byte(0), -1);  // flow control is no data
         ::poll(nullptr, 0, 1);
     }
     ASSERT_TRUE(port.link().held());
+}
+
+TEST(SerialPortOnPty, XoffHoldsOutputUntilXon) {
+    SimPlotter plotter;
+    SerialPort port(plotter.slave_name(), 1000ms);
+    ASSERT_TRUE(port.open());
+    ASSERT_NO_FATAL_FAILURE(hold_with_xoff(plotter, port));
 
     const std::string data(600, 'x');
     auto writer = std::async(std::launch::async, [&] {
@@ -231,6 +235,25 @@ TEST(SerialPortOnPty, XoffHoldsOutputUntilXon) {
     EXPECT_EQ(writer.get(), 0);
     EXPECT_EQ(plotter.wait_for(600), data);
     port.close();
+}
+
+// A plotter that sends XOFF and then goes away can never send the XON: the
+// held output must fail, not wait for ever.
+TEST(SerialPortOnPty, AHangupWhileHeldByXoffFailsTheWrite) {
+    SimPlotter plotter;
+    SerialPort port(plotter.slave_name(), 1000ms);
+    ASSERT_TRUE(port.open());
+    ASSERT_NO_FATAL_FAILURE(hold_with_xoff(plotter, port));
+    plotter.close_master();
+
+    // Esc after 3 s ends a wait that would otherwise never end.
+    SinkHooks hooks;
+    const auto start = std::chrono::steady_clock::now();
+    hooks.stop_requested = [start] { return std::chrono::steady_clock::now() - start > 3s; };
+    port.set_hooks(hooks);
+    const std::string data(600, 'x');
+    EXPECT_EQ(port.write(reinterpret_cast<const uint8_t*>(data.data()), data.size()), -1);
+    EXPECT_EQ(port.reason(), "the line hung up while output was held by XOFF");
 }
 
 TEST(SerialPortOnPty, ReadsAnswersAndTimesOutAfterTheGivenWaits) {

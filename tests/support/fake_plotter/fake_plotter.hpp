@@ -11,7 +11,9 @@
 // XON when it has room again; it answers ESC.B (free space), ESC.O, ESC.E at
 // once, ENQ with ACK once a block fits (after ESC.H set its ENQ/ACK
 // handshake), and the HP-GL output instructions OA, OH, OI, OO, OP when it
-// reaches them in its buffer. Every answer ends with CR.
+// reaches them in its buffer. Every answer ends with CR. Its socket keeps
+// Nagle's delay, as a plotter's own TCP may: a byte it sends waits for the
+// ACK of the one before.
 //
 // It records the bytes it accepted (the handshake's own bytes, ESC.B, ESC.O,
 // ESC.E and ENQ, are not part of the plot and are not recorded).
