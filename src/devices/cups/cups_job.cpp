@@ -1,6 +1,7 @@
 #include "devices/cups/cups_job.hpp"
 
-#include <cups/cups.h>
+#include "devices/cups/cups_library.hpp"
+
 #include <signal.h>
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 namespace tb {
 
 namespace {
+
+// Called only once start() has found the library.
+const CupsLibrary& cups() { return *cups_library(); }
 
 constexpr std::string_view kScheme = "cups:";
 constexpr std::string_view kServerScheme = "cups://";
@@ -30,19 +34,19 @@ bool valid_queue_name(std::string_view q) {
 }
 
 std::string last_error() {
-    const char* s = cupsLastErrorString();
+    const char* s = cups().cupsLastErrorString();
     return s && *s ? s : "no reason given";
 }
 
 std::string server_name(const CupsDestination& d) {
-    const std::string host = d.server.empty() ? cupsServer() : d.server;
+    const std::string host = d.server.empty() ? cups().cupsServer() : d.server;
     if (!host.empty() && host[0] == '/') return host;  // a local domain socket
-    return host + ":" + std::to_string(d.port > 0 ? d.port : ippPort());
+    return host + ":" + std::to_string(d.port > 0 ? d.port : cups().ippPort());
 }
 
 const char* attribute_text(ipp_t* response, const char* name) {
-    ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
-    return a ? ippGetString(a, 0, nullptr) : nullptr;
+    ipp_attribute_t* a = cups().ippFindAttribute(response, name, IPP_TAG_ZERO);
+    return a ? cups().ippGetString(a, 0, nullptr) : nullptr;
 }
 
 // A server that goes away while a job is sent must fail the write, not end
@@ -140,15 +144,15 @@ bool CupsJob::fail(const std::string& what) {
 }
 
 http_t* CupsJob::connect() {
-    const std::string host = destination_.server.empty() ? cupsServer() : destination_.server;
-    const int port = destination_.port > 0 ? destination_.port : ippPort();
-    http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
-    if (http) httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
+    const std::string host = destination_.server.empty() ? cups().cupsServer() : destination_.server;
+    const int port = destination_.port > 0 ? destination_.port : cups().ippPort();
+    http_t* http = cups().httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMs, nullptr);
+    if (http) cups().httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
     return http;
 }
 
 void CupsJob::disconnect() {
-    if (http_) httpClose(http_);
+    if (http_) cups().httpClose(http_);
     http_ = nullptr;
 }
 
@@ -156,26 +160,26 @@ void CupsJob::disconnect() {
 // made: a job for a stopped queue would wait there without a word.
 bool CupsJob::check_queue() {
     char uri[1024];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                      destination_.queue.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     static const char* const wanted[] = {"printer-state", "printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(http_, request, "/");
-    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        ippDelete(response);
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cups().cupsDoRequest(http_, request, "/");
+    if (!response || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        cups().ippDelete(response);
         return fail("queue " + destination_.queue + ": " + last_error());
     }
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* state = cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     bool ok = true;
-    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+    if (state && cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
         const char* message = attribute_text(response, "printer-state-message");
         ok = fail("queue " + destination_.queue + " is stopped" +
                   (message && *message ? std::string(": ") + message : std::string()));
     }
-    ippDelete(response);
+    cups().ippDelete(response);
     return ok;
 }
 
@@ -186,18 +190,20 @@ bool CupsJob::start(const CupsDestination& destination, const std::string& title
     finished_ = false;
     document_open_ = false;
     error_.clear();
-    cupsSetPasswordCB2(no_password, nullptr);
+    std::string why;
+    if (!cups_library(&why)) return fail("cannot load libcups: " + why);
+    cups().cupsSetPasswordCB2(no_password, nullptr);
     const SigpipeHeld held;
     http_ = connect();
     if (!http_) return fail("cannot reach the print server " + server_name(destination_) + ": " + last_error());
     if (!check_queue()) return false;
     const char* queue = destination_.queue.c_str();
-    job_id_ = cupsCreateJob(http_, queue, title.c_str(), 0, nullptr);
+    job_id_ = cups().cupsCreateJob(http_, queue, title.c_str(), 0, nullptr);
     if (job_id_ <= 0) {
         job_id_ = 0;
         return fail("queue " + destination_.queue + " refused the job: " + last_error());
     }
-    if (cupsStartDocument(http_, queue, job_id_, title.c_str(), format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
+    if (cups().cupsStartDocument(http_, queue, job_id_, title.c_str(), format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
         const std::string why = last_error();
         cancel();
         return fail("queue " + destination_.queue + " refused the document: " + why);
@@ -210,7 +216,7 @@ bool CupsJob::write(const void* bytes, std::size_t count) {
     if (!document_open_) return fail(error_.empty() ? "no job is open" : error_);
     if (count == 0) return true;
     const SigpipeHeld held;
-    if (cupsWriteRequestData(http_, static_cast<const char*>(bytes), count) != HTTP_STATUS_CONTINUE) {
+    if (cups().cupsWriteRequestData(http_, static_cast<const char*>(bytes), count) != HTTP_STATUS_CONTINUE) {
         const std::string why = "the print server stopped taking job " + std::to_string(job_id_) + ": " + last_error();
         cancel();
         return fail(why);
@@ -223,7 +229,7 @@ bool CupsJob::finish() {
     if (!document_open_) return fail(error_.empty() ? "no job is open" : error_);
     document_open_ = false;
     const SigpipeHeld held;
-    const ipp_status_t status = cupsFinishDocument(http_, destination_.queue.c_str());
+    const ipp_status_t status = cups().cupsFinishDocument(http_, destination_.queue.c_str());
     if (status > IPP_STATUS_OK_CONFLICTING) {
         const std::string why =
             "queue " + destination_.queue + " did not take job " + std::to_string(job_id_) + ": " + last_error();
@@ -247,8 +253,8 @@ void CupsJob::cancel() {
     disconnect();
     document_open_ = false;
     if (http_t* http = connect()) {
-        cupsCancelJob2(http, destination_.queue.c_str(), job_id_, 0);
-        httpClose(http);
+        cups().cupsCancelJob2(http, destination_.queue.c_str(), job_id_, 0);
+        cups().httpClose(http);
     }
     job_id_ = 0;
 }
