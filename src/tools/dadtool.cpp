@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/exit_request.hpp"
+#include "common/plotter_codes.hpp"
 #include "common/program_info.hpp"
 #include "common/replacement_file.hpp"
 #include "common/same_file.hpp"
@@ -108,7 +109,6 @@ int assemble_file(const char* in_path, const char* out_path) {
 // goes afterwards; the pen path's figures of each page on standard output.
 int stats(const std::string& path, const std::string& device) {
     namespace fs = std::filesystem;
-    constexpr int kHpglType = 2, kFilePort = 5;
     std::error_code ec;
     const fs::path here = fs::current_path(ec);
     // The data files and the device file are still found where tb-plot
@@ -150,8 +150,8 @@ int stats(const std::string& path, const std::string& device) {
                 e.job = tb::engine::default_job_settings(tb::PlotterEntry{});
                 tb::engine::apply_spool_header(e, [](std::array<int32_t, 23>& v) {
                     v[spool::kPlotterNumber] = 0;
-                    v[spool::kDeviceType] = kHpglType;
-                    v[spool::kPort] = kFilePort;
+                    v[spool::kDeviceType] = static_cast<int32_t>(tb::DeviceType::Hpgl);
+                    v[spool::kPort] = static_cast<int32_t>(tb::Port::File);
                 });
                 e.job.config_file = device_file;
                 tb::engine::plot_with_job(e);

@@ -211,21 +211,19 @@ void LongAxisPlotter::pass_on(std::size_t index, int32_t sx, int32_t sy, int32_t
         ex = add32(ex, panel_length_);
         if (sx < panel_edge_ && ex < panel_edge_) continue;  // beyond the next panel too
         const PanelSplit s = split_at_panel_edge(panel_edge_, sx, sy, ex, ey);
-        bool stored = true;
-        if (s.code == 0) {
-            if (!store_.add_line(index + 1, sx, sy, ex, ey)) work_file_failure("Error writing to long axis work file.\n");
-            return;
-        }
+        const auto store_line = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+            if (!store_.add_line(index + 1, x1, y1, x2, y2)) work_file_failure("Error writing to long axis work file.\n");
+        };
+        if (s.code == 0) return store_line(sx, sy, ex, ey);
         if (s.code == 1) {
-            stored = store_.add_line(index + 1, s.x1, s.y1, ex, ey);
+            store_line(s.x1, s.y1, ex, ey);
             ex = s.x1;
             ey = s.y1;
         } else {
-            stored = store_.add_line(index + 1, sx, sy, s.x2, s.y2);
+            store_line(sx, sy, s.x2, s.y2);
             sx = s.x2;
             sy = s.y2;
         }
-        if (!stored) work_file_failure("Error writing to long axis work file.\n");
     }
 }
 

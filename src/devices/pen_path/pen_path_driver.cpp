@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/exit_request.hpp"
+#include "common/plotter_codes.hpp"
 #include "devices/pen_path/stroke_order.hpp"
 #include "devices/plot_outputs.hpp"
 #include "platform/console.hpp"
@@ -12,7 +13,6 @@ namespace tb {
 
 namespace {
 
-constexpr int kHpglType = 2, kCalcompType = 3, kZetaType = 4;
 // Strokes handed on between two looks at the keyboard.
 constexpr std::size_t kStrokesPerKeyCheck = 1024;
 
@@ -134,7 +134,8 @@ void PenPathDriver::work_file_failure() {
 
 std::unique_ptr<DeviceDriver> wrap_pen_plotter(int device_type, std::unique_ptr<DeviceDriver> inner,
                                                DeviceContext ctx) {
-    if (!inner || (device_type != kHpglType && device_type != kCalcompType && device_type != kZetaType)) return inner;
+    const auto is = [device_type](DeviceType t) { return device_type == static_cast<int>(t); };
+    if (!inner || !(is(DeviceType::Hpgl) || is(DeviceType::CalComp) || is(DeviceType::Zeta))) return inner;
     return std::make_unique<PenPathDriver>(std::move(inner), ctx);
 }
 

@@ -45,7 +45,6 @@ public:
     bool open() const { return open_; }
     // The open stroke keeps its direction.
     void keep_direction() { current_.reversible = false; }
-    PathPoint last_point() const { return last_; }
 
     const std::vector<Stroke>& strokes() const { return strokes_; }
     // The points of S into OUT; false when they cannot be read back.
