@@ -8,12 +8,6 @@
 
 namespace tb::video {
 
-PictureSize terminal_picture_size(const Framebuffer& fb, PictureShape shape) {
-    if (shape == PictureShape::grid) return {fb.width(), fb.height()};
-    const std::vector<int> rows = display_shape_rows(fb.width(), fb.height(), fb.info().aspect_w, fb.info().aspect_h);
-    return {fb.width(), static_cast<int>(rows.size())};
-}
-
 IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int scale) {
     scale = std::max(scale, 1);
     std::vector<int> rows;
@@ -42,7 +36,7 @@ IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int sca
             fb.row_colours(rows[y], source.data());
             uint8_t* p = line;
             for (const uint8_t c : source) {
-                const uint8_t i = static_cast<uint8_t>(c < colours || colours == 0 ? c : c % colours);
+                const uint8_t i = palette_index(c, colours);
                 for (int k = 0; k < scale; ++k) *p++ = i;
             }
             last_row = rows[y];

@@ -21,12 +21,6 @@ namespace tb::video {
 // SCALE x SCALE block (SCALE at least 1).
 IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int scale);
 
-// The width and height terminal_picture() gives at scale 1.
-struct PictureSize {
-    int width = 0, height = 0;
-};
-PictureSize terminal_picture_size(const Framebuffer& fb, PictureShape shape);
-
 std::string encode_sixel(const IndexedImage& picture);
 
 namespace kitty {
