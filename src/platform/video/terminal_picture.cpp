@@ -10,11 +10,10 @@ namespace tb::video {
 
 IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int scale) {
     scale = std::max(scale, 1);
-    std::vector<int> rows;
-    if (shape == PictureShape::display)
-        rows = display_shape_rows(fb.width(), fb.height(), fb.info().aspect_w, fb.info().aspect_h);
-    else
-        for (int y = 0; y < fb.height(); ++y) rows.push_back(y);
+    // The grid shape: no aspect, so every row once.
+    const bool display = shape == PictureShape::display;
+    const std::vector<int> rows = display_shape_rows(fb.width(), fb.height(), display ? fb.info().aspect_w : 0,
+                                                     display ? fb.info().aspect_h : 0);
 
     IndexedImage out;
     const std::span<const Rgb> palette = fb.palette();
@@ -220,6 +219,10 @@ std::string tmux_passthrough(std::string_view escape_sequences) {
         at = end;
     }
     return out;
+}
+
+std::string for_terminal(std::string_view escape_sequences, bool tmux) {
+    return tmux ? tmux_passthrough(escape_sequences) : std::string(escape_sequences);
 }
 
 }  // namespace tb::video

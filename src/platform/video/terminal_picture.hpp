@@ -41,5 +41,8 @@ std::string kitty_delete(int id = kitty::kImageId);
 // doubled, then ESC \. A sequence is never cut: tmux may write its own bytes
 // between two passthroughs, which would end a picture cut in two.
 std::string tmux_passthrough(std::string_view escape_sequences);
+// ESCAPE_SEQUENCES as they go to the terminal: through tmux's passthrough
+// when TMUX, else as they are.
+std::string for_terminal(std::string_view escape_sequences, bool tmux);
 
 }  // namespace tb::video
