@@ -150,14 +150,16 @@ inline void embolden(Glyph& g, P offset) {
 // cell centred on the advance (a slanted ligature's foot) is narrowed in too.
 inline void fit_cell(Glyph& g, bool ink_too) {
     double k = g.advance > kCell ? kCell / g.advance : 1;
-    double c = g.advance / 2;
-    Box b = ink(g);
-    if (ink_too && !b.empty()) {
-        double reach = std::max(c - b.x0, b.x1 - c);
-        if (reach * k > kCell / 2) k = kCell / 2 / reach;
+    if (ink_too) {
+        double c = g.advance / 2;
+        if (Box b = ink(g); !b.empty()) {
+            double reach = std::max(c - b.x0, b.x1 - c);
+            if (reach * k > kCell / 2) k = kCell / 2 / reach;
+        }
     }
     if (k >= 1) return;
-    transform(g, [&](P q) { return P{c * k + (q.x - c) * k, q.y}; });
+    // Narrowed with the advance, so the advance's centre stays the ink's centre.
+    transform(g, [&](P q) { return P{q.x * k, q.y}; });
     g.advance *= k;
 }
 

@@ -4,6 +4,7 @@
 // this base gives what every presenter and test needs: colour indexes by
 // pixel and the whole screen as an RGB picture in the adapter's colours.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -35,6 +36,13 @@ struct IndexedImage {
     std::vector<Rgb> palette;
     friend bool operator==(const IndexedImage&, const IndexedImage&) = default;
 };
+
+// The colour index C stands for in a palette of COUNT colours: an index past
+// the palette wraps round it, as to_rgb() shows it (kept as it is when there
+// is no palette).
+inline uint8_t palette_index(uint8_t c, std::size_t count) {
+    return static_cast<uint8_t>(c < count || count == 0 ? c : c % count);
+}
 
 class Framebuffer {
 public:

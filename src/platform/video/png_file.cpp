@@ -128,7 +128,7 @@ PngSource paletted_source(int width, int height, std::span<const Rgb> palette, s
     colours.resize(static_cast<std::size_t>(width));
     const std::size_t count = src.palette.size();
     src.row = [&colours, count, depth = src.bit_depth, row_indexes = std::move(row_indexes)](int y, uint8_t* out) {
-        auto index = [count](uint8_t c) { return static_cast<uint8_t>(c < count || count == 0 ? c : c % count); };
+        auto index = [count](uint8_t c) { return palette_index(c, count); };
         row_indexes(y, colours.data());
         const std::size_t n = colours.size();
         if (depth == 8) {

@@ -8,19 +8,12 @@
 
 namespace tb::video {
 
-PictureSize terminal_picture_size(const Framebuffer& fb, PictureShape shape) {
-    if (shape == PictureShape::grid) return {fb.width(), fb.height()};
-    const std::vector<int> rows = display_shape_rows(fb.width(), fb.height(), fb.info().aspect_w, fb.info().aspect_h);
-    return {fb.width(), static_cast<int>(rows.size())};
-}
-
 IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int scale) {
     scale = std::max(scale, 1);
-    std::vector<int> rows;
-    if (shape == PictureShape::display)
-        rows = display_shape_rows(fb.width(), fb.height(), fb.info().aspect_w, fb.info().aspect_h);
-    else
-        for (int y = 0; y < fb.height(); ++y) rows.push_back(y);
+    // The grid shape: no aspect, so every row once.
+    const bool display = shape == PictureShape::display;
+    const std::vector<int> rows = display_shape_rows(fb.width(), fb.height(), display ? fb.info().aspect_w : 0,
+                                                     display ? fb.info().aspect_h : 0);
 
     IndexedImage out;
     const std::span<const Rgb> palette = fb.palette();
@@ -42,7 +35,7 @@ IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int sca
             fb.row_colours(rows[y], source.data());
             uint8_t* p = line;
             for (const uint8_t c : source) {
-                const uint8_t i = static_cast<uint8_t>(c < colours || colours == 0 ? c : c % colours);
+                const uint8_t i = palette_index(c, colours);
                 for (int k = 0; k < scale; ++k) *p++ = i;
             }
             last_row = rows[y];
@@ -226,6 +219,10 @@ std::string tmux_passthrough(std::string_view escape_sequences) {
         at = end;
     }
     return out;
+}
+
+std::string for_terminal(std::string_view escape_sequences, bool tmux) {
+    return tmux ? tmux_passthrough(escape_sequences) : std::string(escape_sequences);
 }
 
 }  // namespace tb::video

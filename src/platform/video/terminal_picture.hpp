@@ -21,12 +21,6 @@ namespace tb::video {
 // SCALE x SCALE block (SCALE at least 1).
 IndexedImage terminal_picture(const Framebuffer& fb, PictureShape shape, int scale);
 
-// The width and height terminal_picture() gives at scale 1.
-struct PictureSize {
-    int width = 0, height = 0;
-};
-PictureSize terminal_picture_size(const Framebuffer& fb, PictureShape shape);
-
 std::string encode_sixel(const IndexedImage& picture);
 
 namespace kitty {
@@ -47,5 +41,8 @@ std::string kitty_delete(int id = kitty::kImageId);
 // doubled, then ESC \. A sequence is never cut: tmux may write its own bytes
 // between two passthroughs, which would end a picture cut in two.
 std::string tmux_passthrough(std::string_view escape_sequences);
+// ESCAPE_SEQUENCES as they go to the terminal: through tmux's passthrough
+// when TMUX, else as they are.
+std::string for_terminal(std::string_view escape_sequences, bool tmux);
 
 }  // namespace tb::video

@@ -71,7 +71,7 @@ TerminalPicturePresenter::~TerminalPicturePresenter() { end(); }
 std::string TerminalPicturePresenter::leave_bytes() const {
     std::string out;
     if (protocol_ == ScreenChoice::kitty)
-        out += link_.tmux ? tmux_passthrough(kKittyDeleteAll) : std::string(kKittyDeleteAll);
+        out += for_terminal(kKittyDeleteAll, link_.tmux);
     return out + std::string(kLeave);
 }
 
@@ -124,7 +124,7 @@ void TerminalPicturePresenter::show() {
         graphics = kitty_delete() + kitty_transmit(encode_png(sent, "the picture"));
     else
         graphics = encode_sixel(sent);
-    bytes += link_.tmux ? tmux_passthrough(graphics) : graphics;
+    bytes += for_terminal(graphics, link_.tmux);
     write_all(link_.out_fd, bytes);
     on_screen_ = std::move(picture);
     on_screen_place_ = place;

@@ -98,11 +98,10 @@ TerminalAnswers parse_answers(std::string_view bytes) {
 }
 
 std::string terminal_questions(bool graphics, bool size, bool tmux) {
-    auto through = [tmux](std::string_view q) { return tmux ? tmux_passthrough(q) : std::string(q); };
     std::string out;
-    if (graphics) out += through(kKittyQuery) + through(kSixelLimitQuery);
+    if (graphics) out += for_terminal(kKittyQuery, tmux) + for_terminal(kSixelLimitQuery, tmux);
     if (size) out += tmux ? tmux_passthrough(kCellQuery) : std::string(kSizeQuery);
-    out += through(kAttributesQuery);
+    out += for_terminal(kAttributesQuery, tmux);
     return out;
 }
 
