@@ -154,7 +154,7 @@ bool command_loop(RudeState& s) {
 // its start cut off when the border is too short for it.
 void show_config_path(RudeState& s) {
     constexpr std::size_t kRoom = 74;  // the border's 78 inner cells less a blank each side and two more
-    s.kit.wtitle(s.windows.banner, " " + fitted_path(absolute_path(s.file->path()), kRoom) + " ", 0, 0);
+    s.kit.wtitle(s.windows.banner, " " + fitted_path(s.file->path(), kRoom) + " ", 0, 0);
 }
 
 }  // namespace
