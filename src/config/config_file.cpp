@@ -80,9 +80,9 @@ std::optional<std::string> locate_config_file() {
     return found;
 }
 
-LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default) {
+LoadResult load_plotter_table(PlotterTable& table) {
     std::string found, refused;
-    FilePtr f = open_table(found, refused, with_installed_default);
+    FilePtr f = open_table(found, refused);
     if (!refused.empty()) return LoadResult{LoadStatus::Invalid, found, {}, refused};
     if (!f) return LoadResult{LoadStatus::NotFound, {}, {}, {}};
     LoadResult r = read_plotter_table(f.get(), table);
