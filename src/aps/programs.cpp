@@ -72,10 +72,7 @@ int run_bin2aps(const std::vector<std::string>& args, std::FILE* console) {
         if (errno != ENOENT) say(console, in_name + ": " + why_not + ".\n");
         return kExitFailed;
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } in_closer{fd};
+    const Fd in_closer(fd);
 
     say(console, "Opening output file " + out_name + "\n");
     if (is_same_file(fd, out_name)) {

@@ -51,9 +51,8 @@ std::string running_program() {
     return ec ? std::string() : self;
 }
 
-std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as,
-                            bool with_data_dir) {
-    const std::string data_dir = with_data_dir ? installed_data_directory(running_program()) : std::string();
+std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as) {
+    const std::string data_dir = installed_data_directory(running_program());
     for (const auto& candidate : data_search_candidates(name, std::getenv("PATH"), data_dir)) {
         // Only a regular file is the file meant: a directory opens for
         // reading on Linux, and a FIFO would hold the open until a writer came.

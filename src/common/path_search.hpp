@@ -30,11 +30,8 @@ std::vector<std::string> data_search_candidates(const std::string& name, const c
 
 // Opens the first data search candidate that is a regular file and opens
 // with MODE (fopen modes); nullptr when none.
-// FOUND_AS, when given, receives the name that opened. WITH_DATA_DIR false
-// leaves out the installed data directory (a file of the installation that
-// a user's program must not write back).
-std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as = nullptr,
-                            bool with_data_dir = true);
+// FOUND_AS, when given, receives the name that opened.
+std::FILE* path_search_open(const std::string& name, const char* mode, std::string* found_as = nullptr);
 
 // The first PATH search candidate that exists as a regular file and passes access(MODE_BITS).
 std::optional<std::string> path_search_find(const std::string& name, int access_mode);

@@ -41,6 +41,8 @@ void sync_directory(const std::string& dir) {
 constexpr std::string_view kFinishedMark = "new-";
 constexpr std::string_view kNamedMark = "tmp-";
 constexpr std::size_t kNoiseLength = 6;
+// is_private_name reads either mark with the one length.
+static_assert(kFinishedMark.size() == kNamedMark.size());
 
 bool is_noise(std::string_view s) {
     if (s.size() != kNoiseLength) return false;

@@ -27,20 +27,6 @@ std::string store_error(const std::string& path, int err) {
     return "Failed to store TB-PLOT.CFG in " + path + ": " + std::strerror(err) + "\n";
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The whole of F into TEXT; false with errno set on a read error.
 bool read_stream(std::FILE* f, std::string& text) {
     text.clear();
@@ -94,9 +80,9 @@ std::optional<std::string> locate_config_file() {
     return found;
 }
 
-LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default) {
+LoadResult load_plotter_table(PlotterTable& table) {
     std::string found, refused;
-    FilePtr f = open_table(found, refused, with_installed_default);
+    FilePtr f = open_table(found, refused);
     if (!refused.empty()) return LoadResult{LoadStatus::Invalid, found, {}, refused};
     if (!f) return LoadResult{LoadStatus::NotFound, {}, {}, {}};
     LoadResult r = read_plotter_table(f.get(), table);

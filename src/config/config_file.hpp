@@ -16,9 +16,8 @@ inline constexpr const char kConfigFileName[] = "tb-plot.cfg";
 std::optional<std::string> locate_config_file();
 
 // tb-vaze: the whole table. tb-plot: the entry of plotter N. The search
-// ends with the installation's default table unless WITH_INSTALLED_DEFAULT
-// is false.
-LoadResult load_plotter_table(PlotterTable& table, bool with_installed_default = true);
+// ends with the installation's default table.
+LoadResult load_plotter_table(PlotterTable& table);
 EntryLoad load_plotter_entry(int n, PlotterEntry& entry);
 
 struct StoreResult {

@@ -61,7 +61,6 @@ std::string fitted_path(const std::string& path, std::size_t room) {
 // path keeps to one line, so that the heading does not scroll away.
 [[noreturn]] void refuse_unreadable(RudeState& s, const LoadResult& r) {
     const std::string path = absolute_path(r.path);
-    const std::string where = "  (" + path + ")\n";
     constexpr std::size_t kPathRoom = 78 - 2 - 2 - 1;  // the window's inner width less the indent, brackets, a blank
     show_full_width(s.kit, 0, kBannerBottom, kErrorAttr, kErrorTitle, s.on_input_wait, [&](Window* w) {
         s.kit.wputs(w, kUnreadableHeading);
@@ -70,7 +69,7 @@ std::string fitted_path(const std::string& path, std::size_t room) {
         s.kit.wputs(w, kUnreadableAdvice);
         s.kit.wputs(w, kPressAnyKey);
     });
-    leave(s, "\n\n" + r.error + where.substr(2) + std::string(kUnreadableEnd), kExitFailure);
+    leave(s, "\n\n" + r.error + "(" + path + ")\n" + std::string(kUnreadableEnd), kExitFailure);
 }
 
 void load_or_create(RudeState& s) {
@@ -154,7 +153,7 @@ bool command_loop(RudeState& s) {
 // its start cut off when the border is too short for it.
 void show_config_path(RudeState& s) {
     constexpr std::size_t kRoom = 74;  // the border's 78 inner cells less a blank each side and two more
-    s.kit.wtitle(s.windows.banner, " " + fitted_path(absolute_path(s.file->path()), kRoom) + " ", 0, 0);
+    s.kit.wtitle(s.windows.banner, " " + fitted_path(s.file->path(), kRoom) + " ", 0, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/file_handle.hpp"
 #include "common/replacement_file.hpp"
 #include "common/write_all.hpp"
 
@@ -38,26 +39,6 @@ public:
 
 private:
     sigset_t saved_{};
-};
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the result (a late write error shows here).
-    bool close_checked() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
 };
 
 std::string failure(const std::string& what, const std::string& path, int err) {
