@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     switch (cl.kind) {
         case tb::exporter::ParsedCommandLine::Help:
             std::fputs(std::string(tb::exporter::usage_text()).c_str(), stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return tb::flushed_status(stdout);
         case tb::exporter::ParsedCommandLine::Version:
             std::printf("%s\n", tb::version_line("tb-export").c_str());
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return tb::flushed_status(stdout);
         case tb::exporter::ParsedCommandLine::Error:
             std::fprintf(stderr, "tb-export: %s\nTry 'tb-export --help' for more information.\n", cl.error.c_str());
             return 2;

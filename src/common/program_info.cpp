@@ -18,10 +18,9 @@ bool looks_like_option(const std::string& a) {
     return a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]));
 }
 
-// A help text lost on a full disk or a closed pipe is a failure.
-int flushed_status(std::FILE* out) { return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1; }
-
 }  // namespace
+
+int flushed_status(std::FILE* out) { return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1; }
 
 std::string version_line(const char* name) { return std::string(name) + " (TB-PLOT) " + kProjectVersion; }
 

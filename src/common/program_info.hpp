@@ -20,6 +20,10 @@ inline constexpr int kUsageStatus = 2;
 // "NAME (TB-PLOT) VERSION": the first line of --version.
 std::string version_line(const char* name);
 
+// 0 once OUT is flushed without error, else 1: a help text lost on a full
+// disk or a closed pipe is a failure.
+int flushed_status(std::FILE* out);
+
 struct ProgramArgs {
     std::vector<std::string> args;   // the program's name and its operands, "--" left out
     std::optional<int> exit_status;  // set when the program ends here

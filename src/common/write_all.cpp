@@ -19,4 +19,16 @@ bool write_all(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+bool copy_all(int from, int to) {
+    char buf[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!write_all(to, buf, static_cast<std::size_t>(n))) return false;
+        at += n;
+    }
+}
+
 }  // namespace tb

@@ -11,4 +11,8 @@ namespace tb {
 bool write_all(int fd, const void* data, std::size_t size);
 inline bool write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
+// Appends the whole of FROM, read from its start whatever its offset, to TO.
+// False when a read or write fails; errno tells why.
+bool copy_all(int from, int to);
+
 }  // namespace tb

@@ -14,6 +14,7 @@
 #include "aps/convert.hpp"
 #include "common/exit_request.hpp"
 #include "common/file_handle.hpp"
+#include "common/le.hpp"
 #include "common/same_file.hpp"
 #include "common/version.hpp"
 #include "dad/opcodes.hpp"
@@ -57,7 +58,7 @@ PlotKind kind_of_content(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const ssize_t n = fd < 0 ? -1 : ::read(fd, head, sizeof head);
     if (fd >= 0) ::close(fd);
-    if (n >= 4 && head[0] == 0xe8 && head[1] == 0x03 && head[2] == 23 && head[3] == 0) return PlotKind::Dad;
+    if (n >= 4 && get_le16(head) == dad::kSpoolHeader && get_le16(head + 2) == spool::kCount) return PlotKind::Dad;
     if (n >= 4) {
         const int bits = head[1] - head[0];
         if (bits >= 1 && bits <= 7 && head[2] - head[0] == (1 << bits) && head[3] == head[2] + 1)
@@ -200,11 +201,11 @@ ExportResult run_export(const ExportOptions& o, Console& console, const Problem&
         problem(failure(o.input, errno));
         return {2, {}};
     }
-    const PlotKind kind = o.kind                                               ? *o.kind
-                          : o.input != "-" && has_extension(o.input, ".dad") ? PlotKind::Dad
-                          : o.input != "-" && has_extension(o.input, ".aps") ? PlotKind::Aps
-                          : o.input != "-" && has_extension(o.input, ".tbx") ? PlotKind::Host
-                                                                             : kind_of_content(in.path);
+    const PlotKind kind = o.kind                               ? *o.kind
+                          : has_extension(o.input, ".dad") ? PlotKind::Dad
+                          : has_extension(o.input, ".aps") ? PlotKind::Aps
+                          : has_extension(o.input, ".tbx") ? PlotKind::Host
+                                                           : kind_of_content(in.path);
     std::string dad = in.path;
     if (kind != PlotKind::Dad) {
         if (!scratch.make(problem)) return {2, {}};

@@ -15,20 +15,6 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-// The whole of FROM (from its start) onto the end of TO; false with errno.
-bool copy_all(int from, int to) {
-    char buf[kBlock];
-    off_t at = 0;
-    while (true) {
-        const ssize_t n = ::pread(from, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!write_all(to, buf, static_cast<std::size_t>(n))) return false;
-        at += n;
-    }
-}
-
 }  // namespace
 
 ExportSink::ExportSink(std::string output, bool per_page, std::vector<std::string>& committed)

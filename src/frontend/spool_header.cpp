@@ -78,15 +78,7 @@ SpoolWrite prepend_spool_header(const std::string& path, int fd, const SpoolValu
         if (::fchown(out.fd(), named.st_uid, named.st_gid) == 0) ::fchmod(out.fd(), held.st_mode & 07777);
     }
     if (!write_all(out.fd(), encode_spool_header(values))) return failed(errno);
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed(errno);
-        if (n == 0) break;
-        if (!write_all(out.fd(), buffer, static_cast<std::size_t>(n))) return failed(errno);
-        at += n;
-    }
+    if (!copy_all(fd, out.fd())) return failed(errno);
     const int placed = out.commit();
     if (placed < 0) return failed(errno);
     ::close(placed);

@@ -43,7 +43,6 @@ public:
     }
 
     void set_pen(int pen) override {
-        pen_ = pen;
         colour_ = page_.colours[static_cast<std::size_t>(pen)];
         const double r = page_.widths[static_cast<std::size_t>(pen)] * scale_ / 2;
         // A line thinner than a pixel is drawn a pixel wide and fainter.
@@ -236,7 +235,6 @@ private:
     int width_ = 0, height_ = 0;
     double scale_ = 1;  // pixels per device unit
     std::vector<uint8_t> rgb_;
-    int pen_ = 1;
     Rgb colour_;
     double radius_ = 0.5, strength_ = 1;
     double at_x_ = 0, at_y_ = 0;

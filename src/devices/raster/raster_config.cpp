@@ -48,19 +48,21 @@ std::string sequence_error(const char* keyword) {
     return std::string(keyword) + " needs a count up to 99 and that many byte values 0 to 255";
 }
 
-// The lines of the keywords whose values are checked together (0: not given).
+// The lines of the required keywords and of those whose values are checked
+// together (0: not given).
 struct KeywordLines {
-    int nibs = 0, strip = 0, bytes = 0, swap = 0;
+    int size = 0, nibs = 0, strip = 0, bytes = 0, swap = 0;
 };
 
 std::string at_line(int line, const std::string& why) { return "line " + std::to_string(line) + ": " + why; }
 
 // Checks that need all values: the required keys and the strip buffer. A
 // clash names the line of the later of the two keywords.
-std::string check_limits(const RasterConfig& c, const std::array<bool, 4>& given, const KeywordLines& l) {
+std::string check_limits(const RasterConfig& c, const KeywordLines& l) {
     static constexpr std::array<const char*, 4> kRequired = {"SIZE", "NIBS", "STRIP", "BYTES"};
-    for (std::size_t i = 0; i < given.size(); ++i)
-        if (!given[i]) return std::string("No ") + kRequired[i] + " given";
+    const std::array<int, 4> required_lines = {l.size, l.nibs, l.strip, l.bytes};
+    for (std::size_t i = 0; i < required_lines.size(); ++i)
+        if (required_lines[i] == 0) return std::string("No ") + kRequired[i] + " given";
     const int64_t buffer = (static_cast<int64_t>(c.strip_lines) + 1) * c.line_bytes;
     if (buffer > static_cast<int64_t>(kStripBufferBytes))
         return at_line(std::max(l.strip, l.bytes), "STRIP " + std::to_string(c.strip_lines) + " with BYTES " +
@@ -82,7 +84,6 @@ std::string check_limits(const RasterConfig& c, const std::array<bool, 4>& given
 
 RasterConfigResult parse_raster_config(std::string_view text) {
     RasterConfig c;
-    std::array<bool, 4> given{};  // SIZE, NIBS, STRIP, BYTES
     KeywordLines lines;
     Words w(text);
     // Each reason names the line of the word that made the file unusable.
@@ -99,7 +100,7 @@ RasterConfigResult parse_raster_config(std::string_view text) {
                 return fail("SIZE needs two sizes in mm above 0 and up to 100000");
             c.size_x = *x * 10;
             c.size_y = *y * 10;
-            given[0] = true;
+            lines.size = line_of(text, word);
         } else if (is_keyword(word, "NIBS")) {
             const auto x = w.integer<int32_t>();
             const auto y = w.integer<int32_t>();
@@ -107,20 +108,17 @@ RasterConfigResult parse_raster_config(std::string_view text) {
                 return fail("NIBS needs two dot counts from 4 to 32769");
             c.dots_x = static_cast<int16_t>(*x - 2);
             c.dots_y = static_cast<int16_t>(*y - 2);
-            given[1] = true;
             lines.nibs = line_of(text, word);
         } else if (is_keyword(word, "STRIP")) {
             const auto n = w.integer<int32_t>();
             if (!n || *n < 1 || *n > static_cast<int32_t>(kStripBufferBytes))
                 return fail("STRIP needs a number of lines from 1 to 40000");
             c.strip_lines = *n;
-            given[2] = true;
             lines.strip = line_of(text, word);
         } else if (is_keyword(word, "BYTES")) {
             const auto n = w.integer<uint16_t>();
             if (!n || *n < 1) return fail("BYTES needs a number of bytes from 1 to 65535");
             c.line_bytes = *n;
-            given[3] = true;
             lines.bytes = line_of(text, word);
         } else if (is_keyword(word, "START")) {
             auto s = sequence(w);
@@ -153,7 +151,7 @@ RasterConfigResult parse_raster_config(std::string_view text) {
             break;
         }
     }
-    std::string why = check_limits(c, given, lines);
+    std::string why = check_limits(c, lines);
     if (!why.empty()) return RasterConfigResult{std::nullopt, std::move(why)};
     return RasterConfigResult{std::move(c), {}};
 }
