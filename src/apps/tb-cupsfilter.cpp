@@ -58,16 +58,18 @@ constexpr const char* kUsage =
 
 void error_line(const std::string& text) { std::fprintf(stderr, "ERROR: tb-cupsfilter: %s\n", text.c_str()); }
 
+// The job options with a value, and tb-export's options for them.
+constexpr std::pair<std::string_view, std::string_view> kValued[] = {
+    {"tb-scale", "--scale"}, {"tb-place", "--place"}, {"tb-window", "--window"},
+    {"tb-paper", "--paper"}, {"tb-pages", "--pages"},
+};
+
 // The job options that are ours, as tb-export's command line options, so
 // that both programs check them the same way.
 std::vector<std::string> export_arguments(const char* option_text, std::string& error) {
     std::vector<std::string> args{"tb-cupsfilter"};
     cups_option_t* options = nullptr;
     const int n = cupsParseOptions(option_text, 0, &options);
-    static constexpr std::pair<std::string_view, std::string_view> kValued[] = {
-        {"tb-scale", "--scale"}, {"tb-place", "--place"}, {"tb-window", "--window"},
-        {"tb-paper", "--paper"}, {"tb-pages", "--pages"},
-    };
     for (int i = 0; i < n && error.empty(); ++i) {
         const std::string_view name = options[i].name;
         const std::string value = options[i].value ? options[i].value : "";
@@ -97,15 +99,22 @@ std::vector<std::string> export_arguments(const char* option_text, std::string& 
 
 // tb-export's words for an option, in the names the job uses.
 std::string in_job_terms(std::string text) {
-    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"--scale", "tb-scale"}, {"--place", "tb-place"}, {"--window", "tb-window"},
-        {"--paper", "tb-paper"}, {"--pages", "tb-pages"},
-    };
-    for (const auto& [theirs, ours] : kNames) {
+    for (const auto& [ours, theirs] : kValued) {
         const std::size_t at = text.find(theirs);
         if (at != std::string::npos) text.replace(at, theirs.size(), ours);
     }
     return text;
+}
+
+// The rest of FROM written to TO; false (errno set) when either fails.
+bool copy_rest(int from, int to) {
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(from, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || !tb::write_all(to, buf, static_cast<std::size_t>(n))) return false;
+    }
+    return true;
 }
 
 // Standard input copied into an unnamed file: the engine reads the plot
@@ -116,14 +125,9 @@ std::optional<std::string> input_from_stdin() {
         error_line(std::string("cannot keep the plot file: ") + std::strerror(errno));
         return std::nullopt;
     }
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(STDIN_FILENO, buf, sizeof buf)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || !tb::write_all(fd, buf, static_cast<std::size_t>(n))) {
-            error_line(std::string("cannot read the plot file from standard input: ") + std::strerror(errno));
-            return std::nullopt;
-        }
+    if (!copy_rest(STDIN_FILENO, fd)) {
+        error_line(std::string("cannot read the plot file from standard input: ") + std::strerror(errno));
+        return std::nullopt;
     }
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -163,14 +167,7 @@ public:
         out_ = -1;
         if (!send) return true;
         ::lseek(held_, 0, SEEK_SET);
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(held_, buf, sizeof buf)) != 0) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || !tb::write_all(STDOUT_FILENO, buf, static_cast<std::size_t>(n)))
-                return fail("cannot send the PDF");
-        }
-        return true;
+        return copy_rest(held_, STDOUT_FILENO) || fail("cannot send the PDF");
     }
     ~HeldOutput() {
         if (held_ >= 0) ::close(held_);
@@ -193,11 +190,11 @@ int main(int argc, char** argv) {
         const std::string_view option = argv[1];
         if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return tb::flushed_status(stdout);
         }
         if (option == "--version") {
             std::printf("%s\n", tb::version_line("tb-cupsfilter").c_str());
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return tb::flushed_status(stdout);
         }
         std::fprintf(stderr, "tb-cupsfilter: unknown option %s\nTry 'tb-cupsfilter --help' for more information.\n",
                      argv[1]);

@@ -31,4 +31,18 @@ bool copy_all(int from, int to) {
     }
 }
 
+int write_all_counted(int fd, const void* data, std::size_t size,
+                      const std::function<void(std::size_t)>& on_written) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        if (on_written) on_written(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
 }  // namespace tb

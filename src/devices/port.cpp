@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "common/plotter_codes.hpp"
 #include "common/replacement_file.hpp"
+#include "common/write_all.hpp"
 #include "devices/destinations/cups_sink.hpp"
 #include "devices/destinations/destination.hpp"
 
@@ -159,20 +159,11 @@ int OutputPort::write_fd(const uint8_t* p, std::size_t n) {
         sink_failed();
         return -1;
     }
-    const int fd = file_->fd();
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (w <= 0) {
-            error_ = failure(target_, w < 0 ? errno : EIO);
-            failed_ = true;
-            return -1;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        count_sent(static_cast<std::size_t>(w));
-    }
-    return 0;
+    const int err = write_all_counted(file_->fd(), p, n, [this](std::size_t w) { count_sent(w); });
+    if (err == 0) return 0;
+    error_ = failure(target_, err);
+    failed_ = true;
+    return -1;
 }
 
 int OutputPort::flush_block() {

@@ -209,10 +209,25 @@ void SerialPort::take_input(short revents) {
     was_held_ = link_.held();
 }
 
+// Room for output now: what the kernel's queue has, kept to the line's pace
+// on a tty.
+int SerialPort::send_room() {
+    return is_tty_ ? std::min(std::max(queue_room(), 0), paced_room()) : queue_room();
+}
+
+// The operator gave up with Esc while the port waits on the plotter: the
+// port fails.
+bool SerialPort::stopped() {
+    if (!hooks_.stopping()) return false;
+    fail_with("stopped with Esc while waiting for the plotter");
+    write_failed_ = true;
+    return true;
+}
+
 bool SerialPort::send_ready() {
     auto out = link_.transmit_ready();
     if (out.empty() || !output_allowed()) return true;
-    const int space = is_tty_ ? std::min(std::max(queue_room(), 0), paced_room()) : queue_room();
+    const int space = send_room();
     if (space <= 0) return true;
     const std::size_t n = std::min(out.size(), static_cast<std::size_t>(space));
     const ssize_t w = is_socket_ ? ::send(fd_, out.data(), n, MSG_NOSIGNAL) : ::write(fd_, out.data(), n);
@@ -248,7 +263,7 @@ bool SerialPort::pump(int timeout_ms) {
 
     const bool want_out = !link_.transmit_ready().empty();
     const bool may_send = want_out && output_allowed();
-    const int room = may_send ? (is_tty_ ? std::min(std::max(queue_room(), 0), paced_room()) : queue_room()) : 0;
+    const int room = may_send ? send_room() : 0;
     pollfd p{fd_, 0, 0};
     if (!input_dead_) p.events |= POLLIN;
     if (may_send && room > 0) p.events |= POLLOUT;
@@ -271,14 +286,7 @@ bool SerialPort::pump(int timeout_ms) {
 int SerialPort::write(const uint8_t* bytes, std::size_t count) {
     if (fd_ < 0 || write_failed_) return -1;
     // Waiting on the plotter: the operator may give up with Esc.
-    auto wait = [this] {
-        if (hooks_.stopping()) {
-            fail_with("stopped with Esc while waiting for the plotter");
-            write_failed_ = true;
-            return false;
-        }
-        return pump(kWaitSliceMs);
-    };
+    auto wait = [this] { return !stopped() && pump(kWaitSliceMs); };
     std::size_t done = 0;
     while (done < count) {
         const std::size_t n = std::min(count - done, SerialLink::kMaxChunk);
@@ -317,11 +325,7 @@ int SerialPort::read_byte_within(std::chrono::milliseconds wait) {
         if (b >= 0) return b;
         const int left = ms_until(deadline);
         if (left == 0 || write_failed_) return -1;
-        if (hooks_.stopping()) {
-            fail_with("stopped with Esc while waiting for the plotter");
-            write_failed_ = true;
-            return -1;
-        }
+        if (stopped()) return -1;
         const int slice = std::min(left, kWaitSliceMs);
         if (!pump(slice) && !write_failed_) ::poll(nullptr, 0, slice);
     }
@@ -337,12 +341,7 @@ void SerialPort::close() {
     // plotter holds them back. It waits as an XOFF does, Esc ends the wait.
     int queued = 0;
     while (is_socket_ && !write_failed_ && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
-        if (hooks_.stopping()) {
-            fail_with("stopped with Esc while waiting for the plotter");
-            write_failed_ = true;
-            break;
-        }
-        if (!pump(kWaitSliceMs)) break;
+        if (stopped() || !pump(kWaitSliceMs)) break;
     }
     release(write_failed_ ? TCSANOW : TCSADRAIN);
 }

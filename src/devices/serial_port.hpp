@@ -83,6 +83,8 @@ private:
     bool output_allowed();
     int queue_room() const;
     int paced_room();
+    int send_room();
+    bool stopped();
     int ms_until_paced() const;
     bool set_up_tty();
     void fail(const char* what, int err);

@@ -38,10 +38,14 @@ std::string last_error() {
     return s && *s ? s : "no reason given";
 }
 
+// The server and port the destination names, or libcups's own defaults.
+std::string server_host(const CupsDestination& d) { return d.server.empty() ? cups().cupsServer() : d.server; }
+int server_port(const CupsDestination& d) { return d.port > 0 ? d.port : cups().ippPort(); }
+
 std::string server_name(const CupsDestination& d) {
-    const std::string host = d.server.empty() ? cups().cupsServer() : d.server;
+    const std::string host = server_host(d);
     if (!host.empty() && host[0] == '/') return host;  // a local domain socket
-    return host + ":" + std::to_string(d.port > 0 ? d.port : cups().ippPort());
+    return host + ":" + std::to_string(server_port(d));
 }
 
 const char* attribute_text(ipp_t* response, const char* name) {
@@ -144,9 +148,8 @@ bool CupsJob::fail(const std::string& what) {
 }
 
 http_t* CupsJob::connect() {
-    const std::string host = destination_.server.empty() ? cups().cupsServer() : destination_.server;
-    const int port = destination_.port > 0 ? destination_.port : cups().ippPort();
-    http_t* http = cups().httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMs, nullptr);
+    const std::string host = server_host(destination_);
+    http_t* http = cups().httpConnect2(host.c_str(), server_port(destination_), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMs, nullptr);
     if (http) cups().httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
     return http;
 }
@@ -186,7 +189,6 @@ bool CupsJob::check_queue() {
 bool CupsJob::start(const CupsDestination& destination, const std::string& title, const std::string& format) {
     destination_ = destination;
     job_id_ = 0;
-    bytes_ = 0;
     finished_ = false;
     document_open_ = false;
     error_.clear();
@@ -221,7 +223,6 @@ bool CupsJob::write(const void* bytes, std::size_t count) {
         cancel();
         return fail(why);
     }
-    bytes_ += count;
     return true;
 }
 

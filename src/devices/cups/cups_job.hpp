@@ -57,7 +57,6 @@ public:
 
     bool started() const { return job_id_ > 0; }
     int job_id() const { return job_id_; }
-    uint64_t bytes() const { return bytes_; }
     const std::string& queue() const { return destination_.queue; }
     const std::string& error() const { return error_; }
 
@@ -72,7 +71,6 @@ private:
     int job_id_ = 0;
     bool document_open_ = false;
     bool finished_ = false;
-    uint64_t bytes_ = 0;
     std::string error_;
 };
 

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/write_all.hpp"
+
 namespace tb {
 
 DeviceFileSink::DeviceFileSink(std::string path, SinkHooks hooks) : path_(std::move(path)), hooks_(std::move(hooks)) {}
@@ -19,16 +21,9 @@ bool DeviceFileSink::open() {
 
 int DeviceFileSink::write(const uint8_t* p, std::size_t n) {
     if (fd_ < 0) return -1;
-    while (n > 0) {
-        const ssize_t w = ::write(fd_, p, n);
-        if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (w <= 0) {
-            error_ = std::strerror(w < 0 ? errno : EIO);
-            return -1;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        if (hooks_.on_sent) hooks_.on_sent(static_cast<std::size_t>(w));
+    if (const int err = write_all_counted(fd_, p, n, hooks_.on_sent); err != 0) {
+        error_ = std::strerror(err);
+        return -1;
     }
     return 0;
 }
